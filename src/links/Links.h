@@ -1,0 +1,66 @@
+#pragma once
+
+#include "SerialSettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSerialPort;
+class QTcpSocket;
+
+// The two links to the matrix: the serial port ComPort1 and the TCP client IdTCP.
+// The object lives on the UI thread; SendToLinks may be called from any thread and is then
+// carried out on the UI thread, returning once the bytes are written, so the bytes of two
+// commands never interleave on a link.
+//
+// A link that fails while in use (device gone, peer reset) is closed at once, its state
+// signals are emitted and linkFailed() is emitted once with the error text; the write that
+// met the failure throws LinkLost. Data arriving over TCP is read and discarded.
+class Links final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Links(QObject *parent = nullptr);
+    ~Links() override;
+
+    // Serial port.
+    SerialSettings serialSettings() const;
+    // Applies all values; when the port is open and its name changed, closes and reopens it
+    // (serialClosed, serialOpened). Throws AppError when the reopen fails.
+    void applySerialSettings(const SerialSettings &settings);
+    void setPortName(const QString &name); // taken at the next open (reopens when open)
+    QString portName() const;
+    // Throws AppError("Unable to open com port (Error: <errno>)"); emits serialOpened.
+    void openSerial();
+    void closeSerial(); // emits serialClosed when it was open
+    bool isSerialOpen() const;
+
+    // TCP client. Blocks up to timeoutMs; throws AppError with the socket's error text on
+    // failure. tcpConnected is emitted before it returns.
+    void connectTcp(const QString &host, quint16 port, int timeoutMs = 3000);
+    void disconnectTcp(); // emits tcpDisconnected when it was connected
+    bool isTcpConnected() const;
+
+    // The one sending rule: serial port if open, then TCP if connected, byte for byte,
+    // nothing added; an empty s writes nothing; no open link drops it silently.
+    void SendToLinks(const QByteArray &s);
+    // The serial port alone, without checking that it is open: throws AppError("Port Not Open").
+    void writeSerial(const QByteArray &s);
+
+    // For tests and the benchmark.
+    QSerialPort *serialPort() const;
+    QTcpSocket *tcpSocket() const;
+
+Q_SIGNALS:
+    void serialOpened();  // ComPort1AfterOpen
+    void serialClosed();  // ComPort1AfterClose
+    void serialReceived(const QByteArray &bytes); // ComPort1RxChar: one receive event
+    void tcpConnected();    // IdTCPConnected
+    void tcpDisconnected(); // IdTCPDisconnected
+    void linkFailed(const QString &message);
+
+private:
+    struct Private;
+    Private *d;
+};
