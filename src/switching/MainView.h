@@ -20,6 +20,9 @@ public:
 
     // The routing grid: sizes it and refills every cell from ConfigVGA and the HD RouteRecord.
     virtual void RebuildGrid(int columns, int rows) = 0;
+    // Recomposes the text of the grid cell of output n + 1 (n from 0) from the HD OutputNames
+    // and RouteRecord entries and repaints it; nothing when the cell is not in the grid.
+    virtual void updateCell(int n) = 0;
     // Caption (GBK) of InputMenu item n, 1..256: the display name of HD input n.
     virtual QByteArray inputMenuCaption(int n) const = 0;
     virtual void setInputMenuCaption(int n, const QByteArray &caption) = 0;
