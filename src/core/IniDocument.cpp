@@ -1,0 +1,203 @@
+#include "IniDocument.h"
+
+#include "Gbk.h"
+#include "IniSyntax.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+const QByteArray newLine = QByteArrayLiteral("\r\n");
+
+qsizetype bomLength(IniDocument::Encoding encoding)
+{
+    switch (encoding) {
+    case IniDocument::Encoding::Gbk:
+        return 0;
+    case IniDocument::Encoding::Utf8:
+        return 3;
+    case IniDocument::Encoding::Utf16LE:
+    case IniDocument::Encoding::Utf16BE:
+        return 2;
+    }
+    return 0;
+}
+
+QStringConverter::Encoding converterFor(IniDocument::Encoding encoding)
+{
+    switch (encoding) {
+    case IniDocument::Encoding::Utf16LE:
+        return QStringConverter::Utf16LE;
+    case IniDocument::Encoding::Utf16BE:
+        return QStringConverter::Utf16BE;
+    default:
+        return QStringConverter::Utf8;
+    }
+}
+
+// The text after the mark; a second mark is text and stays.
+QString decodeUnicode(const QByteArray &fileBytes, IniDocument::Encoding encoding)
+{
+    QStringDecoder decoder(converterFor(encoding), QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(fileBytes).sliced(bomLength(encoding)));
+}
+
+} // namespace
+
+IniDocument::Encoding IniDocument::encodingOf(QByteArrayView b)
+{
+    if (b.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8;
+    if (b.startsWith("\xFF\xFE"))
+        return Encoding::Utf16LE;
+    if (b.startsWith("\xFE\xFF"))
+        return Encoding::Utf16BE;
+    return Encoding::Gbk;
+}
+
+QByteArray IniDocument::gbkText(const QByteArray &fileBytes)
+{
+    const Encoding encoding = encodingOf(fileBytes);
+    if (encoding == Encoding::Gbk)
+        return fileBytes;
+    QStringEncoder gbk = Gbk::encoder();
+    return gbk.encode(decodeUnicode(fileBytes, encoding));
+}
+
+IniDocument::IniDocument(const QByteArray &fileBytes)
+    : m_encoding(encodingOf(fileBytes))
+    , m_bom(fileBytes.first(bomLength(m_encoding)))
+{
+    if (m_encoding == Encoding::Gbk) {
+        IniSyntax::LineCursor cursor(fileBytes);
+        QByteArrayView line;
+        qsizetype endLength = 0;
+        while (cursor.next(&line, &endLength)) {
+            const QByteArrayView end(line.data() + line.size(), endLength);
+            m_lines.push_back({line.toByteArray(), end.toByteArray(), {}, false});
+        }
+        return;
+    }
+    // Split the decoded text, so that each line's original bytes can be kept as they are.
+    const QString text = decodeUnicode(fileBytes, m_encoding);
+    QStringEncoder gbk = Gbk::encoder();
+    QStringEncoder native(converterFor(m_encoding));
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype stop = pos;
+        while (stop < text.size() && text[stop] != u'\r' && text[stop] != u'\n')
+            ++stop;
+        qsizetype endLength = 0;
+        if (stop < text.size()) {
+            const QChar pair = text[stop] == u'\r' ? u'\n' : u'\r';
+            endLength = (stop + 1 < text.size() && text[stop + 1] == pair) ? 2 : 1;
+        }
+        const QStringView content = QStringView(text).sliced(pos, stop - pos);
+        const QStringView end = QStringView(text).sliced(stop, endLength);
+        Line l;
+        l.text = gbk.encode(content);
+        l.end = end.toLatin1();
+        l.native = native.encode(QStringView(text).sliced(pos, stop + endLength - pos));
+        m_lines.push_back(std::move(l));
+        pos = stop + endLength;
+    }
+}
+
+IniDocument::Location IniDocument::find(QByteArrayView section, QByteArrayView key) const
+{
+    Location at;
+    const qsizetype count = qsizetype(m_lines.size());
+    for (qsizetype i = 0; i < count && at.header < 0; ++i) {
+        const IniSyntax::ParsedLine p = IniSyntax::parseLine(m_lines[size_t(i)].text);
+        if (p.kind == IniSyntax::LineKind::Header && IniSyntax::namesMatch(p.name, section))
+            at.header = i;
+    }
+    if (at.header < 0)
+        return at;
+    at.sectionEnd = count;
+    for (qsizetype i = at.header + 1; i < count; ++i) {
+        const IniSyntax::ParsedLine p = IniSyntax::parseLine(m_lines[size_t(i)].text);
+        if (p.kind == IniSyntax::LineKind::Header) {
+            at.sectionEnd = i;
+            break;
+        }
+        if (at.key < 0 && p.kind == IniSyntax::LineKind::Key && IniSyntax::namesMatch(p.name, key))
+            at.key = i;
+    }
+    return at;
+}
+
+QByteArray IniDocument::toNative(const QByteArray &gbk) const
+{
+    if (m_encoding == Encoding::Gbk)
+        return gbk;
+    QStringDecoder fromGbk = Gbk::decoder();
+    QStringEncoder native(converterFor(m_encoding));
+    return native.encode(fromGbk.decode(gbk));
+}
+
+void IniDocument::ensureLineEnd(qsizetype index)
+{
+    if (index < 0)
+        return;
+    Line &l = m_lines[size_t(index)];
+    if (!l.end.isEmpty())
+        return;
+    l.end = newLine;
+    if (!l.changed)
+        l.native += toNative(newLine);
+}
+
+void IniDocument::insertLine(qsizetype index, const QByteArray &text)
+{
+    ensureLineEnd(index - 1);
+    m_lines.insert(m_lines.begin() + index, Line {text, newLine, {}, true});
+}
+
+bool IniDocument::setValue(QByteArrayView section, QByteArrayView key, const QByteArray &value)
+{
+    const Location at = find(section, key);
+    const QByteArray keyLine = key.toByteArray() + '=' + value;
+    if (at.key >= 0) {
+        Line &l = m_lines[size_t(at.key)];
+        const IniSyntax::ParsedLine p = IniSyntax::parseLine(l.text);
+        if (IniSyntax::trimmed(p.value) == IniSyntax::trimmed(value))
+            return false;
+        // The key keeps the spelling the file has.
+        l.text = p.name.toByteArray() + '=' + value;
+        l.changed = true;
+        return true;
+    }
+    if (at.header >= 0) {
+        insertLine(at.sectionEnd, keyLine);
+        return true;
+    }
+    const qsizetype end = qsizetype(m_lines.size());
+    insertLine(end, '[' + section.toByteArray() + ']');
+    insertLine(end + 1, keyLine);
+    return true;
+}
+
+bool IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
+{
+    const Location at = find(section, key);
+    if (at.key < 0)
+        return false;
+    m_lines.erase(m_lines.begin() + at.key);
+    return true;
+}
+
+QByteArray IniDocument::bytes() const
+{
+    QByteArray out = m_bom;
+    for (const Line &l : m_lines) {
+        if (m_encoding == Encoding::Gbk)
+            out += l.text + l.end;
+        else if (l.changed)
+            out += toNative(l.text + l.end);
+        else
+            out += l.native;
+    }
+    return out;
+}
