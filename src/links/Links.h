@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QSerialPort;
 class QTcpSocket;
 
@@ -17,6 +20,7 @@ class QTcpSocket;
 // A link that fails while in use (device gone, peer reset) is closed at once, its state
 // signals are emitted and linkFailed() is emitted once with the error text; the write that
 // met the failure throws LinkLost. Data arriving over TCP is read and discarded.
+// Everything except SendToLinks and writeSerial is called on the UI thread only.
 class Links final : public QObject
 {
     Q_OBJECT
@@ -44,8 +48,11 @@ public:
 
     // The one sending rule: serial port if open, then TCP if connected, byte for byte,
     // nothing added; an empty s writes nothing; no open link drops it silently.
+    // A write that fails closes that link, emits linkFailed once and throws LinkLost; a call
+    // from another thread rethrows there what the write threw.
     void SendToLinks(const QByteArray &s);
     // The serial port alone, without checking that it is open: throws AppError("Port Not Open").
+    // Callable from any thread, like SendToLinks.
     void writeSerial(const QByteArray &s);
 
     // For tests and the benchmark.
@@ -53,14 +60,20 @@ public:
     QTcpSocket *tcpSocket() const;
 
 Q_SIGNALS:
-    void serialOpened();  // ComPort1AfterOpen
-    void serialClosed();  // ComPort1AfterClose
+    void serialOpened(); // ComPort1AfterOpen
+    void serialClosed(); // ComPort1AfterClose
     void serialReceived(const QByteArray &bytes); // ComPort1RxChar: one receive event
-    void tcpConnected();    // IdTCPConnected
+    void tcpConnected(); // IdTCPConnected
     void tcpDisconnected(); // IdTCPDisconnected
     void linkFailed(const QString &message);
 
 private:
+    void sendHere(const QByteArray &s);
+    void writeSerialHere(const QByteArray &s);
+    // Runs work on this object's thread and returns when it is done; an AppError or LinkLost
+    // it throws is thrown again on the calling thread.
+    void onOwnThread(const std::function<void()> &work);
+
     struct Private;
-    Private *d;
+    std::unique_ptr<Private> d;
 };

@@ -1,0 +1,229 @@
+#include "AppError.h"
+#include "Links.h"
+#include "Pty.h"
+#include "TcpPeer.h"
+
+#include <QEventLoop>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+#include <unistd.h>
+
+// The one sending rule: serial port first, then TCP, byte for byte, from any thread.
+class TestSending final : public QObject
+{
+    Q_OBJECT
+private:
+    // Runs body on a new thread while this thread sits in a nested event loop that holds
+    // back user input, as a pause on the UI thread does.
+    static void runOnWorker(const std::function<void()> &body, int workers = 1)
+    {
+        QList<QThread *> threads;
+        for (int i = 0; i < workers; ++i)
+            threads << QThread::create([body] { body(); });
+        QEventLoop loop;
+        int running = workers;
+        for (QThread *t : threads) {
+            connect(t, &QThread::finished, &loop, [&] {
+                if (--running == 0)
+                    loop.quit();
+            });
+            t->start();
+        }
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(5000));
+            delete t;
+        }
+    }
+
+    static QByteArray allByteValues()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 256; ++i)
+            bytes += char(i);
+        return bytes;
+    }
+
+private Q_SLOTS:
+    void bothLinksGetTheSameBytesSerialFirst()
+    {
+        Pty pty;
+        TcpPeer peer;
+        Links links;
+        links.setPortName(pty.slavePath());
+        links.openSerial();
+        links.connectTcp("127.0.0.1", peer.port());
+
+        // When the TCP write goes out, the serial bytes must already be at the device.
+        QByteArray serialBeforeTcp;
+        int tcpWrites = 0;
+        connect(links.tcpSocket(), &QTcpSocket::bytesWritten, this, [&] {
+            ++tcpWrites;
+            char buf[1024];
+            for (ssize_t n; (n = ::read(pty.masterFd(), buf, sizeof buf)) > 0;)
+                serialBeforeTcp += QByteArray(buf, int(n));
+        });
+
+        const QByteArray all = allByteValues();
+        links.SendToLinks(all);
+        QCOMPARE(tcpWrites, 1);
+        QCOMPARE(serialBeforeTcp, all);
+        links.SendToLinks("3V5");
+        QCOMPARE(tcpWrites, 2);
+        QCOMPARE(serialBeforeTcp, all + "3V5");
+
+        QCOMPARE(peer.readAtLeast(259, 3000), all + "3V5");
+        QCOMPARE(pty.readFor(50), QByteArray());
+        QCOMPARE(peer.received(), all + "3V5");
+    }
+
+    void nothingIsWrittenOrReported_data()
+    {
+        QTest::addColumn<bool>("linksOpen");
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("no link open") << false << QByteArray("1V1");
+        QTest::newRow("empty command") << true << QByteArray();
+    }
+    void nothingIsWrittenOrReported()
+    {
+        QFETCH(bool, linksOpen);
+        QFETCH(QByteArray, command);
+        Pty pty;
+        TcpPeer peer;
+        Links links;
+        links.setPortName(pty.slavePath());
+        if (linksOpen) {
+            links.openSerial();
+            links.connectTcp("127.0.0.1", peer.port());
+        }
+        QSignalSpy failed(&links, &Links::linkFailed);
+        links.SendToLinks(command);
+        QCOMPARE(pty.readFor(100), QByteArray());
+        QCOMPARE(peer.received(), QByteArray());
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(links.isSerialOpen(), linksOpen);
+        QCOMPARE(links.isTcpConnected(), linksOpen);
+    }
+
+    // Two workers send while the UI thread is in a nested loop: every command arrives whole,
+    // each worker's commands in its own order, on both links.
+    void workersSendWholeCommands()
+    {
+        Pty pty;
+        TcpPeer peer;
+        Links links;
+        links.setPortName(pty.slavePath());
+        links.openSerial();
+        links.connectTcp("127.0.0.1", peer.port());
+
+        constexpr int perWorker = 100;
+        QAtomicInt nextWorker = 0;
+        QAtomicInt failures = 0;
+        runOnWorker(
+            [&] {
+                const char tag = char('A' + nextWorker.fetchAndAddOrdered(1));
+                for (int i = 0; i < perWorker; ++i) {
+                    try {
+                        links.SendToLinks(QByteArray(1, tag)
+                                          + QByteArray::number(i).rightJustified(3, '0') + ';');
+                    } catch (const AppError &) {
+                        failures.fetchAndAddOrdered(1);
+                    }
+                }
+            },
+            2);
+        QCOMPARE(failures.loadAcquire(), 0);
+
+        const int total = 2 * perWorker * 5;
+        const QByteArray serial = pty.readAtLeast(total, 5000);
+        const QByteArray tcp = peer.readAtLeast(total, 5000);
+        QCOMPARE(serial.size(), total);
+        QCOMPARE(tcp, serial);
+        int next[2] = {0, 0};
+        for (const QByteArray &command : serial.split(';')) {
+            if (command.isEmpty())
+                continue;
+            QCOMPARE(command.size(), 4);
+            const int worker = command.at(0) - 'A';
+            QVERIFY(worker == 0 || worker == 1);
+            QCOMPARE(command.mid(1).toInt(), next[worker]++);
+        }
+        QCOMPARE(next[0], perWorker);
+        QCOMPARE(next[1], perWorker);
+    }
+
+    void failuresReachTheWorker_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("port not open") << "closed";
+        QTest::newRow("device stops taking bytes") << "stalled";
+        QTest::newRow("device vanished") << "vanished";
+    }
+    void failuresReachTheWorker()
+    {
+        QFETCH(QString, fault);
+        Pty pty;
+        Links links;
+        SerialSettings settings = links.serialSettings();
+        settings.portName = pty.slavePath();
+        if (fault == "stalled") {
+            settings.baudRate = 115200;
+            settings.flowControl = int(QSerialPort::SoftwareControl);
+        }
+        links.applySerialSettings(settings);
+        if (fault != "closed") {
+            links.openSerial();
+            pty.releaseSlave();
+        }
+        if (fault == "stalled")
+            pty.write("\x13"); // XOFF: the device holds our output back
+        QSignalSpy failed(&links, &Links::linkFailed);
+        QString kind;
+        QString message;
+        runOnWorker([&] {
+            // The worker goes on until the first error, as a patrol would.
+            for (int i = 0; i < 2000; ++i) {
+                if (i == 10 && fault == "vanished")
+                    QMetaObject::invokeMethod(
+                        &links, [&] { pty.closeMaster(); }, Qt::BlockingQueuedConnection);
+                try {
+                    links.writeSerial(QByteArray(64, 'x'));
+                } catch (const LinkLost &e) {
+                    kind = "lost";
+                    message = e.message();
+                    return;
+                } catch (const AppError &e) {
+                    kind = "error";
+                    message = e.message();
+                    return;
+                }
+            }
+        });
+        if (fault == "closed") {
+            QCOMPARE(kind, QString("error"));
+            QCOMPARE(message, QString("Port Not Open"));
+            QCOMPARE(failed.count(), 0);
+        } else if (fault == "stalled") {
+            QCOMPARE(kind, QString("lost"));
+            QVERIFY2(message.contains(pty.slavePath()), qPrintable(message));
+            QCOMPARE(failed.count(), 1);
+        } else {
+            // The port's read side may see the loss first; the next write then finds the
+            // port closed.
+            QVERIFY2(kind == "lost" || (kind == "error" && message == "Port Not Open"),
+                     qPrintable(kind + ": " + message));
+            QTRY_COMPARE(failed.count(), 1);
+        }
+        QVERIFY(!links.isSerialOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSending)
+#include "tst_sending.moc"
