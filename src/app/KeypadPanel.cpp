@@ -1,0 +1,225 @@
+#include "KeypadPanel.h"
+
+#include "Gbk.h"
+#include "Guard.h"
+#include "HotKeyService.h"
+#include "HotKeys.h"
+#include "KeypadKeys.h"
+#include "KeypadLogic.h"
+#include "NullHotKeyService.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+// Every key has the same size, as on the matrix's front panel.
+constexpr int KeyWidth = 84;
+constexpr int KeyHeight = 46;
+constexpr int KeySpacing = 8;
+constexpr int PanelMargin = 14;
+constexpr int DisplayHeight = 64;
+// chk3's distance from the bottom-left corner of the tab.
+constexpr int Chk3Inset = 8;
+
+QLabel *makeDisplay(QWidget *parent)
+{
+    auto *display = new QLabel(parent);
+    display->setObjectName(QStringLiteral("Panel3"));
+    display->setTextFormat(Qt::PlainText);
+    display->setAlignment(Qt::AlignCenter);
+    display->setFixedHeight(DisplayHeight);
+    display->setFrameShape(QFrame::Panel);
+    display->setFrameShadow(QFrame::Sunken);
+    QFont font = display->font();
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(26);
+    font.setBold(true);
+    display->setFont(font);
+    // A lit display, readable from a distance like the matrix's own.
+    display->setStyleSheet(QStringLiteral("QLabel#Panel3 { background: #0f2a1c; color: #8dffb0;"
+                                          " border: 2px inset #55606a; padding: 0 12px; }"));
+    return display;
+}
+
+QPushButton *makeKey(const KeypadKey &key, QWidget *parent)
+{
+    auto *button = new QPushButton(QString::fromLatin1(key.caption), parent);
+    button->setObjectName(QString::fromLatin1(key.objectName));
+    // The panel code is the key's hint: kept with the key, never shown.
+    button->setProperty("hint", QString::fromLatin1(key.panelCode));
+    button->setToolTip(QString());
+    button->setFixedSize(KeyWidth, KeyHeight);
+    QFont font = button->font();
+    font.setBold(true);
+    font.setPointSize(11);
+    button->setFont(font);
+    return button;
+}
+
+QRadioButton *makeModeButton(const char *name, const QString &caption, const QString &hint,
+                             QWidget *parent)
+{
+    auto *button = new QRadioButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setMinimumHeight(KeyHeight);
+    return button;
+}
+} // namespace
+
+KeypadPanel::KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys,
+                         QWidget *mainWindow, QWidget *parent)
+    : QWidget(parent)
+    , m_prompts(prompts)
+    , m_mainWindow(mainWindow)
+{
+    m_panel4 = new QFrame(this);
+    m_panel4->setObjectName(QStringLiteral("Panel4"));
+    m_panel4->setFrameShape(QFrame::Panel);
+    m_panel4->setFrameShadow(QFrame::Sunken);
+
+    auto *outer = new QVBoxLayout(m_panel4);
+    outer->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
+    outer->setSpacing(PanelMargin);
+    // The keypad never stretches: the main window only moves it.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    m_panel3 = makeDisplay(m_panel4);
+    outer->addWidget(m_panel3);
+
+    auto *grid = new QGridLayout;
+    grid->setSpacing(KeySpacing);
+    outer->addLayout(grid);
+    for (const KeypadKey &key : KeypadKeys::all()) {
+        QPushButton *button = makeKey(key, m_panel4);
+        grid->addWidget(button, key.row - 1, key.column - 1);
+        if (key.panelModeOnly)
+            m_panelOnlyKeys << button;
+        connect(button, &QPushButton::clicked, this, [this, button] { BitBtn1Click(button); });
+    }
+    for (int column = 0; column < KeypadKeys::Columns; ++column)
+        grid->setColumnMinimumWidth(column, KeyWidth);
+
+    m_radio1 = makeModeButton("RadioButton1", QStringLiteral("面板按键"),
+                              QStringLiteral("与矩阵前面板按键操作方式一样！"), m_panel4);
+    m_radio2 = makeModeButton(
+        "RadioButton2", QStringLiteral("模拟按键"),
+        QStringLiteral(
+            "【输入通道】+【AV、VGA、AUDIO】+【输出通道数】+【ENTER】  （CANCEL为清除！）"),
+        m_panel4);
+    grid->addWidget(m_radio1, 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(m_radio2, 2, KeypadKeys::Columns - 1, Qt::AlignRight | Qt::AlignVCenter);
+    m_radio1->setChecked(true);
+    connect(m_radio1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton1Click();
+    });
+    connect(m_radio2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton2Click();
+    });
+
+    m_chk3 = new QCheckBox(QStringLiteral("使用电脑键盘快捷键控制"), this);
+    m_chk3->setObjectName(QStringLiteral("chk3"));
+    if (!hotKeys.available()) {
+        m_chk3->setEnabled(false);
+        m_chk3->setToolTip(NullHotKeyService::unavailableText());
+    }
+
+    m_logic = std::make_unique<KeypadLogic>(links, static_cast<KeypadDisplay &>(*this));
+    m_hotKeys
+        = std::make_unique<HotKeys>(hotKeys, links, prompts, static_cast<KeypadDisplay &>(*this),
+                                    static_cast<HotKeyHost &>(*this), this);
+    connect(m_chk3, &QCheckBox::toggled, this,
+            [this](bool checked) { m_hotKeys->chk3Click(checked); });
+    // The keypad has its final size at once: the main window centres it before it is shown.
+    outer->activate();
+    placeChk3();
+}
+
+KeypadPanel::~KeypadPanel() = default;
+
+bool KeypadPanel::RegisterFixedHotKeys()
+{
+    return m_hotKeys->RegisterFixedHotKeys();
+}
+
+QWidget *KeypadPanel::panel4() const
+{
+    return m_panel4;
+}
+
+QSize KeypadPanel::minimumSizeHint() const
+{
+    const QSize panel = m_panel4->sizeHint();
+    const QSize box = m_chk3->sizeHint();
+    return {qMax(panel.width(), box.width()) + 2 * Chk3Inset,
+            panel.height() + box.height() + 3 * Chk3Inset};
+}
+
+void KeypadPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChk3();
+}
+
+void KeypadPanel::placeChk3()
+{
+    m_chk3->adjustSize();
+    m_chk3->move(Chk3Inset, height() - m_chk3->height() - Chk3Inset);
+}
+
+void KeypadPanel::BitBtn1Click(QAbstractButton *key)
+{
+    guarded(m_prompts, [&] {
+        m_logic->press(Gbk::encode(key->text()), key->property("hint").toString().toLatin1(),
+                       m_radio1->isChecked());
+    });
+}
+
+void KeypadPanel::RadioButton1Click()
+{
+    setPanelKeysEnabled(true);
+}
+
+void KeypadPanel::RadioButton2Click()
+{
+    setPanelKeysEnabled(false);
+}
+
+void KeypadPanel::setPanelKeysEnabled(bool enabled)
+{
+    for (QAbstractButton *key : std::as_const(m_panelOnlyKeys))
+        key->setEnabled(enabled);
+}
+
+QByteArray KeypadPanel::text() const
+{
+    return Gbk::encode(m_panel3->text());
+}
+
+void KeypadPanel::setText(const QByteArray &text)
+{
+    m_panel3->setText(Gbk::decode(text));
+}
+
+bool KeypadPanel::isChk3Checked() const
+{
+    return m_chk3->isChecked();
+}
+
+void KeypadPanel::setChk3Checked(bool checked)
+{
+    m_chk3->setChecked(checked);
+}
+
+void KeypadPanel::closeMainWindow()
+{
+    m_mainWindow->close();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "HotKeyHost.h"
+#include "KeypadDisplay.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class HotKeyService;
+class HotKeys;
+class KeypadLogic;
+class Links;
+class Prompts;
+class QAbstractButton;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QRadioButton;
+
+// The content of the tab "模拟键盘" (TabSheet2): the keypad Panel4 and the check box chk3.
+// Panel4 has a fixed size and is placed by the main window (FormResize centres it); chk3
+// keeps to the bottom left of the tab.
+//
+// The keys' panel codes are their hints: each key holds its code in the dynamic property
+// "hint" and has no tool tip, so the code is never shown. The radio buttons show their hints
+// as tool tips.
+class KeypadPanel final : public QWidget, private KeypadDisplay, private HotKeyHost
+{
+    Q_OBJECT
+public:
+    KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys, QWidget *mainWindow,
+                QWidget *parent = nullptr);
+    ~KeypadPanel() override;
+
+    // Start-up step 2. false: a fixed hot key was refused (a line naming it is already on
+    // standard error); the caller ends the program with exit code 0 at once.
+    bool RegisterFixedHotKeys();
+    QWidget *panel4() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BitBtn1Click(QAbstractButton *key);
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void setPanelKeysEnabled(bool enabled);
+    void placeChk3();
+
+    // KeypadDisplay
+    QByteArray text() const override;
+    void setText(const QByteArray &text) override;
+    // HotKeyHost
+    bool isChk3Checked() const override;
+    void setChk3Checked(bool checked) override;
+    void closeMainWindow() override;
+
+    Prompts &m_prompts;
+    QWidget *m_mainWindow;
+    QFrame *m_panel4 = nullptr;
+    QLabel *m_panel3 = nullptr;
+    QRadioButton *m_radio1 = nullptr;
+    QRadioButton *m_radio2 = nullptr;
+    QCheckBox *m_chk3 = nullptr;
+    QList<QAbstractButton *> m_panelOnlyKeys;
+    std::unique_ptr<KeypadLogic> m_logic;
+    std::unique_ptr<HotKeys> m_hotKeys;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "HotKeyHost.h"
+#include "HotKeys.h"
+#include "KeypadDisplay.h"
+
+// The display and check box of a second copy that has no window: plain values, with the
+// check box's effect of a click kept.
+class PlainKeypadHost final : public KeypadDisplay, public HotKeyHost
+{
+public:
+    QByteArray shown;
+    bool checked = false;
+    int closes = 0;
+    HotKeys *hotKeys = nullptr;
+
+    QByteArray text() const override { return shown; }
+    void setText(const QByteArray &text) override { shown = text; }
+    bool isChk3Checked() const override { return checked; }
+    void setChk3Checked(bool on) override
+    {
+        if (on == checked)
+            return;
+        checked = on;
+        if (hotKeys)
+            hotKeys->chk3Click(on);
+    }
+    void closeMainWindow() override { ++closes; }
+};

@@ -1,0 +1,30 @@
+set(_kp ${CMAKE_CURRENT_LIST_DIR})
+# The keypad tab is compiled into its tests directly: the app library holds the main window,
+# which these tests do not need.
+function(_keypad_test name)
+  vantrelo_test(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/app)
+endfunction()
+set(_panel ${PROJECT_SOURCE_DIR}/src/app/KeypadPanel.cpp ${PROJECT_SOURCE_DIR}/src/app/KeypadPanel.h)
+
+_keypad_test(tst_keypad
+  SOURCES ${_kp}/tst_keypad.cpp ${_kp}/RecordingHotKeyService.h ${_panel}
+  LIBS vantrelo_keypad Qt6::Widgets vantrelo_testsupport)
+
+_keypad_test(tst_hotkeys
+  SOURCES ${_kp}/tst_hotkeys.cpp ${_kp}/RecordingHotKeyService.h ${_panel}
+  LIBS vantrelo_keypad Qt6::Widgets vantrelo_testsupport)
+
+_keypad_test(tst_instancelock
+  SOURCES ${_kp}/tst_instancelock.cpp
+  LIBS vantrelo_keypad)
+
+# The X11 backend for real: the test starts its own Xvfb, so it runs (and never skips)
+# wherever the build found xcb, display or not.
+if(XCB_FOUND AND NOT WIN32)
+  _keypad_test(tst_x11hotkeys
+    SOURCES ${_kp}/tst_x11hotkeys.cpp ${_kp}/XvfbServer.h ${_kp}/XvfbServer.cpp
+            ${_kp}/OtherWindow.h ${_kp}/OtherWindow.cpp ${_kp}/PlainKeypadHost.h ${_panel}
+    LIBS vantrelo_keypad Qt6::Widgets vantrelo_testsupport PkgConfig::XCB
+    TIMEOUT 180 SERIAL_RUN)
+endif()
