@@ -1,19 +1,61 @@
 #pragma once
 
+#include <QByteArray>
 #include <QWidget>
 
 struct AppContext;
+class DigitKeyFilter;
+class PatrolRunner;
+class QComboBox;
+class QKeyEvent;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 
-// Content of TabSheet3 "通道巡检".
+// Content of TabSheet3 "通道巡检". A mode radio button's hint (its mode letter) is kept in
+// the dynamic property "hint". The caption of BtnGoon is the run flag; it, RadioButton6 and
+// the text of SleepTime are published to ctx.live whenever they change, for the worker.
 class PatrolPage final : public QWidget
 {
     Q_OBJECT
 public:
     explicit PatrolPage(AppContext &ctx, QWidget *parent = nullptr);
+    // Ends a running patrol and waits for its pass (in an event loop): destroy the page
+    // before ctx.links.
     ~PatrolPage() override;
     // Start-up step 11: checks the radio button of the stored patrol mode.
     void restorePatrolMode();
 
+    QByteArray patrolMode() const { return m_patrolMode; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void BtnGoonClick();
+    void RadioButton3Click(QRadioButton *button);
+    void Button2Click();
+    void Button3Click();
+    // False for a typed character the plan text does not take.
+    bool Memo1KeyPress(const QKeyEvent &key) const;
+
+    void startPatrol();
+    void setRunning(bool running);
+    void checkModeButton(const QByteArray &mode);
+    QList<QByteArray> planLines() const;
+    void setPlanLines(const QList<QByteArray> &lines);
+    void patrolFailed(const QString &message);
+
     AppContext &m_ctx;
+    PatrolRunner *m_runner;
+    DigitKeyFilter *m_digitFilter;
+    QByteArray m_patrolMode = "V";
+
+    QComboBox *m_sleepTime;
+    QPushButton *m_btnGoon;
+    QRadioButton *m_radio3;
+    QRadioButton *m_radio4;
+    QRadioButton *m_radio5;
+    QRadioButton *m_radio6;
+    QPlainTextEdit *m_memo1;
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMenu>
+
+#include <array>
+
+class QAction;
+class QActionGroup;
+
+// The popup menu PM2 of the routing grid: the hidden item "修改输入显示名称" at index 0, then
+// the radio items InputV1..InputV256. An item's caption is the HD input's display name (GBK),
+// its hint the input number sent in commands. Captions are shown as they are: an "&" in a
+// name is not taken as an accelerator mark.
+class InputMenu final : public QMenu
+{
+    Q_OBJECT
+public:
+    explicit InputMenu(QWidget *parent = nullptr);
+
+    static constexpr int Count = 256;
+
+    // Start-up: the 256 items, all hidden, captions from `captionOf(n)`.
+    template<typename CaptionOf>
+    void createItems(CaptionOf captionOf)
+    {
+        for (int n = 1; n <= Count; ++n)
+            addItem(n, captionOf(n));
+    }
+    bool hasItems() const { return m_items[0] != nullptr; }
+
+    QAction *item(int n) const; // n = 1..256, nullptr outside
+    QByteArray caption(int n) const;
+    void setCaption(int n, const QByteArray &caption);
+    QByteArray hint(int n) const;
+    void setItemVisible(int n, bool visible);
+    // Items 1..count visible, the others hidden.
+    void showFirst(int count);
+
+Q_SIGNALS:
+    // An input was chosen: its hint and caption.
+    void inputChosen(const QByteArray &hint, const QByteArray &caption);
+
+private:
+    void addItem(int n, const QByteArray &text);
+
+    QAction *m_renameItem;
+    QActionGroup *m_group;
+    std::array<QAction *, Count> m_items{};
+};

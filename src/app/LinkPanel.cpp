@@ -1,0 +1,182 @@
+#include "LinkPanel.h"
+
+#include "DigitKeyFilter.h"
+#include "Gbk.h"
+#include "Guard.h"
+#include "IniFile.h"
+#include "Lamp.h"
+#include "Links.h"
+#include "MatrixProfile.h"
+#include "Prompts.h"
+#include "SwitchCommand.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QToolButton>
+
+namespace {
+QString key(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QPushButton *boldButton(const QString &objectName, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+} // namespace
+
+LinkPanel::LinkPanel(Links &links, Prompts &prompts, IniFile &config, QWidget *parent)
+    : QFrame(parent)
+    , m_links(links)
+    , m_prompts(prompts)
+    , m_config(config)
+    , m_comLed(new Lamp(this))
+    , m_speedButton1(new QToolButton(this))
+    , m_netLed(new Lamp(this))
+    , m_btnSwitch(boldButton(QStringLiteral("BtnSwitch"), QStringLiteral("打开串口"), this))
+    , m_ledIP(new QLineEdit(QStringLiteral("102.168.1.230"), this))
+    , m_ledPort(new QLineEdit(QStringLiteral("1024"), this))
+    , m_btnNetSwitch(boldButton(QStringLiteral("BtnNetSwitch"), QStringLiteral("打开网络"), this))
+{
+    setObjectName(QStringLiteral("pnl1"));
+    setFrameShape(QFrame::StyledPanel);
+    m_comLed->setObjectName(QStringLiteral("ComLed1"));
+    m_netLed->setObjectName(QStringLiteral("NetLed"));
+    m_speedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    m_speedButton1->setText(QStringLiteral("..."));
+    m_speedButton1->setFixedSize(28, 26);
+    m_ledIP->setObjectName(QStringLiteral("LedIP"));
+    m_ledPort->setObjectName(QStringLiteral("LedPort"));
+    m_ledIP->setFixedWidth(122);
+    m_ledPort->setFixedWidth(62);
+    m_btnSwitch->setMinimumWidth(96);
+    m_btnNetSwitch->setMinimumWidth(96);
+
+    auto *ipLabel = new QLabel(QStringLiteral("矩阵IP"), this);
+    auto *portLabel = new QLabel(QStringLiteral("矩阵端口"), this);
+    ipLabel->setBuddy(m_ledIP);
+    portLabel->setBuddy(m_ledPort);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(m_comLed, 0, 0, Qt::AlignCenter);
+    grid->addWidget(m_speedButton1, 0, 1);
+    grid->addWidget(m_btnSwitch, 0, 3);
+    grid->addWidget(ipLabel, 1, 1, 1, 1, Qt::AlignBottom);
+    grid->addWidget(portLabel, 1, 2, Qt::AlignBottom);
+    grid->addWidget(m_netLed, 2, 0, Qt::AlignCenter);
+    grid->addWidget(m_ledIP, 2, 1);
+    grid->addWidget(m_ledPort, 2, 2);
+    grid->addWidget(m_btnNetSwitch, 2, 3);
+
+    auto *filter = new DigitKeyFilter(this);
+    filter->install(m_ledIP);   // LedIPKeyPress
+    filter->install(m_ledPort); // ComboTimeVKeyPress
+
+    connect(m_btnSwitch, &QPushButton::clicked, this, [this] { BtnSwitchClick(); });
+    connect(m_speedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(m_btnNetSwitch, &QPushButton::clicked, this, [this] { BtnNetSwitchClick(); });
+    connect(&m_links, &Links::serialOpened, this, [this] { ComPort1AfterOpen(); });
+    connect(&m_links, &Links::serialClosed, this, [this] { ComPort1AfterClose(); });
+    connect(&m_links, &Links::tcpConnected, this, [this] { IdTCPConnected(); });
+    connect(&m_links, &Links::tcpDisconnected, this, [this] { IdTCPDisconnected(); });
+    // Reported after the failing write has unwound, and once per failure.
+    connect(
+        &m_links, &Links::linkFailed, this,
+        [this](const QString &text) { m_prompts.error(text); }, Qt::QueuedConnection);
+}
+
+void LinkPanel::setAddress(const QString &ip, const QString &port)
+{
+    m_ledIP->setText(ip);
+    m_ledPort->setText(port);
+}
+
+void LinkPanel::BtnSwitchClick()
+{
+    guarded(m_prompts, [this] {
+        if (m_links.isSerialOpen())
+            m_links.closeSerial();
+        else
+            m_links.openSerial();
+    });
+}
+
+void LinkPanel::SpeedButton1Click()
+{
+    guarded(m_prompts, [this] {
+        QStringList ports;
+        const auto infos = QSerialPortInfo::availablePorts();
+        for (const QSerialPortInfo &info : infos)
+            ports << info.portName();
+        if (const auto chosen = m_prompts.serialSettings(m_links.serialSettings(), ports))
+            m_links.applySerialSettings(*chosen);
+    });
+}
+
+void LinkPanel::BtnNetSwitchClick()
+{
+    guarded(m_prompts, [this] {
+        if (m_links.isTcpConnected()) {
+            m_links.disconnectTcp();
+            return;
+        }
+        const QByteArray portText = Gbk::encode(m_ledPort->text());
+        const int port = toInt(portText);
+        // A number past the 16-bit range would silently reach another port.
+        if (port < 0 || port > 65535)
+            throw AppError(QStringLiteral("'%1' is not a valid port number (0..65535)")
+                               .arg(m_ledPort->text()));
+        m_links.connectTcp(m_ledIP->text(), static_cast<quint16>(port), 3000);
+        m_config.WriteString(key(Keys::Network), key(Keys::Ip), Gbk::encode(m_ledIP->text()));
+        m_config.WriteString(key(Keys::Network), key(Keys::Port), portText);
+    });
+}
+
+void LinkPanel::ComPort1AfterOpen()
+{
+    m_comLed->setLit(true);
+    m_btnSwitch->setText(QStringLiteral("关闭串口"));
+    const QString name = m_links.portName();
+    if (!name.isEmpty()) {
+        guarded(m_prompts, [&] {
+            m_config.WriteString(key(Keys::SerialSection), key(Keys::SerialPort),
+                                 Gbk::encode(name));
+        });
+    }
+}
+
+void LinkPanel::ComPort1AfterClose()
+{
+    m_comLed->setLit(false);
+    m_btnSwitch->setText(QStringLiteral("打开串口"));
+}
+
+void LinkPanel::IdTCPConnected()
+{
+    m_btnNetSwitch->setText(QStringLiteral("断开网络"));
+    m_netLed->setLit(true);
+    guarded(m_prompts, [this] {
+        m_config.WriteString(key(Keys::NetworkControl), key(Keys::Ip),
+                             Gbk::encode(m_ledIP->text()));
+        m_config.WriteString(key(Keys::NetworkControl), key(Keys::Port),
+                             Gbk::encode(m_ledPort->text()));
+    });
+}
+
+void LinkPanel::IdTCPDisconnected()
+{
+    m_btnNetSwitch->setText(QStringLiteral("连接网络"));
+    m_netLed->setLit(false);
+}

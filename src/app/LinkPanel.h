@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFrame>
+
+class IniFile;
+class Lamp;
+class Links;
+class Prompts;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// pnl1: the serial and network controls of the main window and their handlers. The lamps
+// and captions follow the links' own signals, so a link that fails on its own (device
+// unplugged, peer gone) shows up here the same way as a click.
+class LinkPanel final : public QFrame
+{
+    Q_OBJECT
+public:
+    LinkPanel(Links &links, Prompts &prompts, IniFile &config, QWidget *parent = nullptr);
+
+    // Start-up: the address and port last connected to.
+    void setAddress(const QString &ip, const QString &port);
+
+private:
+    void BtnSwitchClick();
+    void SpeedButton1Click();
+    void BtnNetSwitchClick();
+    void ComPort1AfterOpen();
+    void ComPort1AfterClose();
+    void IdTCPConnected();
+    void IdTCPDisconnected();
+
+    Links &m_links;
+    Prompts &m_prompts;
+    IniFile &m_config;
+
+    Lamp *m_comLed;
+    QToolButton *m_speedButton1;
+    Lamp *m_netLed;
+    QPushButton *m_btnSwitch;
+    QLineEdit *m_ledIP;
+    QLineEdit *m_ledPort;
+    QPushButton *m_btnNetSwitch;
+};

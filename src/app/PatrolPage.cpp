@@ -1,0 +1,297 @@
+#include "PatrolPage.h"
+
+#include "AppContext.h"
+#include "AppError.h"
+#include "DigitKeyFilter.h"
+#include "Gbk.h"
+#include "Guard.h"
+#include "IniFile.h"
+#include "LiveControls.h"
+#include "MatrixProfile.h"
+#include "PatrolPlan.h"
+#include "PatrolRunner.h"
+#include "Prompts.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString IdleCaption = QStringLiteral("执行方案");
+const QString RunningCaption = QStringLiteral("停止");
+
+FileDialogSpec planDialog()
+{
+    return {QStringLiteral("textFile(*.TXT)|*.TXT"), QStringLiteral("巡检方案"),
+            QStringLiteral("TXT"), QStringLiteral(".")};
+}
+
+QRadioButton *makeRadio(const char *name, const QString &caption, const char *hint, QWidget *parent)
+{
+    auto *radio = new QRadioButton(caption, parent);
+    radio->setObjectName(QLatin1String(name));
+    radio->setProperty("hint", QLatin1String(hint));
+    return radio;
+}
+
+QPushButton *makeButton(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+} // namespace
+
+PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_runner(new PatrolRunner(ctx.links, ctx.live, this))
+    , m_digitFilter(new DigitKeyFilter(this))
+{
+    auto *group8 = new QGroupBox(QStringLiteral("通道巡检"), this);
+    group8->setObjectName(QStringLiteral("GroupBox8"));
+    auto *group9 = new QGroupBox(group8);
+    group9->setObjectName(QStringLiteral("GroupBox9"));
+
+    auto *label7 = new QLabel(QStringLiteral("间隔切换时间(毫秒ms计算)："), group9);
+    label7->setObjectName(QStringLiteral("Label7"));
+    auto *label8 = new QLabel(
+        QStringLiteral("代码格式：（输入1,输入2,输入3,输入n>输出通道1）...（输入1,输入2,"
+                       "输入3,输入n>输出通道N）"),
+        group9);
+    label8->setObjectName(QStringLiteral("Label8"));
+
+    m_sleepTime = new QComboBox(group9);
+    m_sleepTime->setObjectName(QStringLiteral("SleepTime"));
+    m_sleepTime->setEditable(true);
+    m_sleepTime->addItems({"100", "200", "500", "1000", "2000", "3000", "5000", "10000", "20000",
+                           "30000", "60000", "100000"});
+    m_sleepTime->setCurrentIndex(7);
+    m_sleepTime->setToolTip(QStringLiteral("请输入非零整数"));
+    m_digitFilter->install(m_sleepTime);
+
+    m_btnGoon = makeButton("BtnGoon", IdleCaption, group9);
+    m_radio3 = makeRadio("RadioButton3", QStringLiteral("AV"), "B", group9);
+    m_radio4 = makeRadio("RadioButton4", QStringLiteral("V/VGA"), "V", group9);
+    m_radio5 = makeRadio("RadioButton5", QStringLiteral("AUDIO"), "A", group9);
+    m_radio6
+        = makeRadio("RadioButton6", QStringLiteral("第三方协议【请在设置①修改】"), "H", group9);
+    m_radio4->setChecked(true);
+    auto *button2 = makeButton("Button2", QStringLiteral("保存方案"), group9);
+    auto *button3 = makeButton("Button3", QStringLiteral("调用方案"), group9);
+
+    m_memo1 = new QPlainTextEdit(group8);
+    m_memo1->setObjectName(QStringLiteral("Memo1"));
+    m_memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo1->setTabChangesFocus(true);
+    // Typed characters are judged one by one; composed text would slip past the filter.
+    m_memo1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_memo1->installEventFilter(this);
+    setPlanLines({"1,2>1", "3,4>2", "5,6>3", "7,8>4", "9,10>5", "11,12>6", "13,14>7", "15,16>8"});
+
+    auto *grid = new QGridLayout(group9);
+    grid->addWidget(label7, 0, 0);
+    grid->addWidget(m_sleepTime, 0, 1);
+    grid->addWidget(m_radio3, 0, 2);
+    grid->addWidget(m_radio4, 0, 3);
+    grid->addWidget(m_radio5, 0, 4);
+    grid->addWidget(m_radio6, 0, 5);
+    grid->setColumnStretch(6, 1);
+    grid->addWidget(m_btnGoon, 0, 7);
+    grid->addWidget(button2, 0, 8);
+    grid->addWidget(button3, 0, 9);
+    grid->addWidget(label8, 1, 0, 1, 10);
+
+    auto *inner = new QVBoxLayout(group8);
+    inner->addWidget(group9);
+    inner->addWidget(m_memo1, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(group8);
+
+    connect(m_btnGoon, &QPushButton::clicked, this, [this] { BtnGoonClick(); });
+    connect(button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    for (QRadioButton *radio : {m_radio3, m_radio4, m_radio5, m_radio6}) {
+        // A radio button checked by code runs the handler as a click does.
+        connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
+            if (checked)
+                RadioButton3Click(radio);
+        });
+    }
+    connect(m_radio6, &QRadioButton::toggled, this,
+            [this](bool checked) { m_ctx.live.patrolTemplate.store(checked); });
+    connect(m_sleepTime, &QComboBox::editTextChanged, this,
+            [this](const QString &text) { m_ctx.live.setSleepTimeText(Gbk::encode(text)); });
+    connect(m_runner, &PatrolRunner::failed, this,
+            [this](const QString &message) { patrolFailed(message); });
+
+    m_ctx.live.patrolTemplate.store(m_radio6->isChecked());
+    m_ctx.live.setSleepTimeText(Gbk::encode(m_sleepTime->currentText()));
+    m_ctx.live.patrolRunning.store(false);
+}
+
+PatrolPage::~PatrolPage()
+{
+    // A running pass sends through ctx.links: it ends here, while the links still exist.
+    m_runner->stopAndWait();
+}
+
+void PatrolPage::restorePatrolMode()
+{
+    m_patrolMode = m_ctx.ConfigIni.ReadString(Keys::Patrol, Keys::PatrolMode, "V");
+    checkModeButton(m_patrolMode);
+}
+
+void PatrolPage::checkModeButton(const QByteArray &mode)
+{
+    QRadioButton *radio = m_radio6;
+    if (mode == "V")
+        radio = m_radio4;
+    else if (mode == "B")
+        radio = m_radio3;
+    else if (mode == "A")
+        radio = m_radio5;
+    radio->setChecked(true);
+}
+
+void PatrolPage::RadioButton3Click(QRadioButton *button)
+{
+    m_patrolMode = button->property("hint").toString().toLatin1();
+}
+
+void PatrolPage::setRunning(bool running)
+{
+    m_btnGoon->setText(running ? RunningCaption : IdleCaption);
+    m_ctx.live.patrolRunning.store(running);
+}
+
+QList<QByteArray> PatrolPage::planLines() const
+{
+    return PatrolPlan::splitLines(Gbk::encode(m_memo1->toPlainText()));
+}
+
+void PatrolPage::setPlanLines(const QList<QByteArray> &lines)
+{
+    QByteArray text = lines.join('\n');
+    // A last line that is empty needs its own break to stay a line.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        text += '\n';
+    m_memo1->setPlainText(Gbk::decode(text));
+}
+
+void PatrolPage::BtnGoonClick()
+{
+    guarded(m_ctx.prompts, [&] {
+        if (m_btnGoon->text() == IdleCaption) {
+            startPatrol();
+            return;
+        }
+        setRunning(false);
+        m_memo1->setEnabled(true);
+        m_runner->stop();
+    });
+}
+
+void PatrolPage::startPatrol()
+{
+    const QList<QByteArray> lines = planLines();
+    const QString problem = PatrolPlan::problem(lines);
+    if (!problem.isEmpty()) {
+        m_ctx.prompts.message(problem);
+        return;
+    }
+    PatrolPlan::decimal(m_ctx.live.sleepTimeText());
+
+    // A pass of the previous run may still be in its pause: it ends before this run begins.
+    m_runner->stopAndWait();
+
+    setRunning(true);
+    std::shared_ptr<const PatrolTable> table;
+    try {
+        PatrolCompileInput input {lines, m_patrolMode, m_radio6->isChecked()};
+        table = std::make_shared<const PatrolTable>(
+            CompilePatrolPlan(input, m_ctx.hd, m_ctx.sd,
+                              [this](const QString &text) { m_ctx.prompts.message(text); }));
+        m_runner->start(table);
+    } catch (...) {
+        setRunning(false);
+        throw;
+    }
+    m_memo1->setEnabled(false);
+}
+
+void PatrolPage::patrolFailed(const QString &message)
+{
+    setRunning(false);
+    m_memo1->setEnabled(true);
+    if (!message.isEmpty())
+        m_ctx.prompts.error(message);
+}
+
+void PatrolPage::Button2Click()
+{
+    guarded(m_ctx.prompts, [&] {
+        m_ctx.ConfigIni.WriteString(Keys::Patrol, Keys::PatrolInterval,
+                                    Gbk::encode(m_sleepTime->currentText()));
+        m_ctx.ConfigIni.WriteString(Keys::Patrol, Keys::PatrolMode, m_patrolMode);
+        const QString path = m_ctx.prompts.saveFile(planDialog());
+        if (path.isEmpty())
+            return;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(PatrolPlan::joinLines(planLines())) < 0
+            || !file.commit())
+            throw AppError(Messages::unableToWrite(path));
+    });
+}
+
+void PatrolPage::Button3Click()
+{
+    guarded(m_ctx.prompts, [&] {
+        m_sleepTime->setCurrentText(
+            Gbk::decode(m_ctx.ConfigIni.ReadString(Keys::Patrol, Keys::PatrolInterval, "1000")));
+        m_patrolMode = m_ctx.ConfigIni.ReadString(Keys::Patrol, Keys::PatrolMode, "V");
+        checkModeButton(m_patrolMode);
+        const QString path = m_ctx.prompts.openFile(planDialog());
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw AppError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        setPlanLines(PatrolPlan::splitLines(file.readAll()));
+    });
+}
+
+bool PatrolPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_memo1 && event->type() == QEvent::KeyPress
+        && !Memo1KeyPress(*static_cast<const QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool PatrolPage::Memo1KeyPress(const QKeyEvent &key) const
+{
+    // Shortcuts (copy, paste, select all) are not typing: pasted text is not filtered.
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return true;
+    // Keys that type no printable character (arrows, Delete, Backspace, Enter) edit the text.
+    for (const QChar c : key.text()) {
+        if (c.isPrint() && !PatrolPlan::isPlanCharacter(c))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,150 @@
+#include "RoutingGrid.h"
+
+#include "Gbk.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int TextRole = Qt::UserRole + 1; // the cell's GBK text
+
+// StringGrid2DrawCell: the cell's own fill and border, then its text in two lines.
+class CellDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit CellDelegate(RoutingGrid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette &pal = option.palette;
+        const QRect r = option.rect;
+        p->save();
+        p->fillRect(r, selected ? pal.highlight() : pal.button());
+        p->setPen(pal.color(QPalette::Mid));
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+
+        const auto lines = RouteGrid::splitCellText(index.data(TextRole).toByteArray());
+        p->setFont(option.font);
+        p->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::ButtonText));
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+        const QRect first(r.left() + 2, r.top() + 2, r.width() - 4, r.height() - 2);
+        p->drawText(first, flags, Gbk::decode(lines.first));
+        if (!lines.second.isEmpty()) {
+            const int y = r.top() + m_grid->defaultRowHeight() - 16;
+            p->drawText(QRect(r.left() + 2, y, r.width() - 4, r.bottom() - y + 1), flags,
+                        Gbk::decode(lines.second));
+        }
+        p->restore();
+    }
+
+private:
+    RoutingGrid *m_grid;
+};
+
+} // namespace
+
+RoutingGrid::RoutingGrid(QWidget *parent)
+    : QTableWidget(parent)
+{
+    setObjectName(QStringLiteral("StringGrid2"));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(true);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new CellDelegate(this));
+    setBackgroundRole(QPalette::Button);
+    viewport()->setBackgroundRole(QPalette::Button);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popUpMenu(pos); });
+}
+
+void RoutingGrid::resizeGrid(int columns, int rows)
+{
+    clearSelection();
+    setColumnCount(columns);
+    setRowCount(rows);
+    m_blockStart = {qBound(0, m_blockStart.column, columns - 1),
+                    qBound(0, m_blockStart.row, rows - 1)};
+    m_blockEnd = {qBound(0, m_blockEnd.column, columns - 1), qBound(0, m_blockEnd.row, rows - 1)};
+}
+
+void RoutingGrid::setCellText(int column, int row, const QByteArray &text)
+{
+    QTableWidgetItem *it = item(row, column);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(row, column, it);
+    }
+    it->setData(TextRole, text);
+    it->setText(Gbk::decode(text));
+}
+
+QByteArray RoutingGrid::cellText(int column, int row) const
+{
+    const QTableWidgetItem *it = item(row, column);
+    return it ? it->data(TextRole).toByteArray() : QByteArray();
+}
+
+void RoutingGrid::setCellSize(int width, int height)
+{
+    horizontalHeader()->setDefaultSectionSize(qMax(1, width));
+    verticalHeader()->setDefaultSectionSize(qMax(1, height));
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, qMax(1, width));
+    for (int r = 0; r < rowCount(); ++r)
+        setRowHeight(r, qMax(1, height));
+}
+
+int RoutingGrid::defaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+RouteGrid::Cell RoutingGrid::cellNear(const QPoint &pos) const
+{
+    auto nearest = [](int at, int coordinate, int count) {
+        if (at >= 0)
+            return at;
+        return coordinate < 0 ? 0 : count - 1;
+    };
+    return {nearest(columnAt(pos.x()), pos.x(), columnCount()),
+            nearest(rowAt(pos.y()), pos.y(), rowCount())};
+}
+
+void RoutingGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && columnCount() > 0 && rowCount() > 0)
+        m_blockStart = cellNear(event->position().toPoint());
+    QTableWidget::mousePressEvent(event);
+}
+
+void RoutingGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && columnCount() > 0 && rowCount() > 0) {
+        m_blockEnd = cellNear(event->position().toPoint());
+        popUpMenu(event->position().toPoint());
+    }
+}
+
+void RoutingGrid::popUpMenu(const QPoint &viewportPos)
+{
+    if (m_menu)
+        m_menu->popup(viewport()->mapToGlobal(viewportPos));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "RouteGrid.h"
+
+#include <QByteArray>
+#include <QTableWidget>
+
+class QMenu;
+
+// StringGrid2: one owner-drawn cell per HD output, two text lines per cell, a block of cells
+// dragged with the left button. The left release opens the input menu at the pointer, as
+// does a right click (which leaves the corners as they were).
+//
+// A press or release outside every cell counts as the nearest cell, so a block always lies
+// inside the grid.
+class RoutingGrid final : public QTableWidget
+{
+    Q_OBJECT
+public:
+    explicit RoutingGrid(QWidget *parent = nullptr);
+
+    void setInputMenu(QMenu *menu) { m_menu = menu; }
+
+    void resizeGrid(int columns, int rows);
+    void setCellText(int column, int row, const QByteArray &text); // GBK
+    QByteArray cellText(int column, int row) const;
+    // Default column width and row height, as the window's resize rule computes them.
+    void setCellSize(int width, int height);
+    int defaultRowHeight() const;
+
+    RouteGrid::Cell blockStart() const { return m_blockStart; }
+    RouteGrid::Cell blockEnd() const { return m_blockEnd; }
+    // The cell under a point of the viewport, or the nearest one.
+    RouteGrid::Cell cellNear(const QPoint &viewportPos) const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void popUpMenu(const QPoint &viewportPos);
+
+    QMenu *m_menu = nullptr;
+    RouteGrid::Cell m_blockStart;
+    RouteGrid::Cell m_blockEnd;
+};

@@ -1,0 +1,123 @@
+#include "ScenePage.h"
+
+#include "AppContext.h"
+#include "Guard.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+QGroupBox *makeGroup(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+// Where a group's caption and frame leave room for the groups aligned inside it.
+constexpr int CaptionHeight = 18;
+constexpr int Frame = 2;
+
+} // namespace
+
+ScenePage::ScenePage(AppContext &ctx, QWidget *parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_scenes(ctx)
+{
+    m_grp1 = makeGroup("grp1", QStringLiteral("AV/VGA/RGB矩阵 场景模式"), this);
+    m_grp3 = makeGroup("grp3", QStringLiteral("场景保存"), m_grp1);
+    m_grp4 = makeGroup("grp4", QStringLiteral("场景调用"), m_grp1);
+    m_grp2 = makeGroup("grp2", QStringLiteral("高清矩阵 场景模式"), this);
+    m_grp5 = makeGroup("grp5", QStringLiteral("场景保存"), m_grp2);
+    m_grp6 = makeGroup("grp6", QStringLiteral("场景调用"), m_grp2);
+    // The SD panel stays out of sight for the whole run; its handlers work all the same.
+    m_grp1->setVisible(false);
+}
+
+void ScenePage::createSceneButtons()
+{
+    if (m_buttonsMade)
+        return;
+    m_buttonsMade = true;
+
+    struct Kind
+    {
+        const char *prefix;
+        const char *sectionWord;
+        QGroupBox *group;
+        void (ScenePage::*handler)(QPushButton *);
+    };
+    const Kind kinds[] = {
+        {"Save", "标清场景", m_grp3, &ScenePage::SaveSceneClick},
+        {"SaveV", "高清场景", m_grp5, &ScenePage::SaveSceneVClick},
+        {"Load", "标清场景", m_grp4, &ScenePage::LoadSceneClick},
+        {"LoadV", "高清场景", m_grp6, &ScenePage::LoadSceneVClick},
+    };
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 5; ++j) {
+            const int n = (j - 1) * 6 + i;
+            for (const Kind &kind : kinds) {
+                auto *button = new QPushButton(QStringLiteral("场景%1").arg(n), kind.group);
+                button->setObjectName(QLatin1String(kind.prefix) + QString::number(n));
+                button->setProperty("hint",
+                                    QString::fromUtf8(kind.sectionWord) + QString::number(n));
+                button->setGeometry((i - 1) * 82 + 8, (j - 1) * 40 + 32, 80, 35);
+                const auto handler = kind.handler;
+                connect(button, &QPushButton::clicked, this,
+                        [this, button, handler] { (this->*handler)(button); });
+                button->show();
+            }
+        }
+    }
+}
+
+void ScenePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    m_grp1->setGeometry(0, 0, w, h / 2 - 1);
+    // grp1 is aligned to the top and grp2 takes what is left; hidden, grp1 takes nothing.
+    const int top = m_grp1->isVisibleTo(this) ? m_grp1->height() : 0;
+    m_grp2->setGeometry(0, top, w, h - top);
+    layoutPanel(m_grp1, m_grp3, m_grp4);
+    layoutPanel(m_grp2, m_grp5, m_grp6);
+}
+
+void ScenePage::layoutPanel(QGroupBox *panel, QGroupBox *left, QGroupBox *right)
+{
+    const int innerHeight = std::max(0, panel->height() - CaptionHeight - Frame);
+    const int leftWidth = panel->width() / 2;
+    left->setGeometry(Frame, CaptionHeight, leftWidth, innerHeight);
+    right->setGeometry(Frame + leftWidth, CaptionHeight,
+                       std::max(0, panel->width() - leftWidth - 2 * Frame), innerHeight);
+}
+
+void ScenePage::SaveSceneClick(QPushButton *button)
+{
+    guarded(m_ctx.prompts,
+            [&] { m_scenes.save(MatrixProfile::Kind::SD, button->property("hint").toString()); });
+}
+
+void ScenePage::SaveSceneVClick(QPushButton *button)
+{
+    guarded(m_ctx.prompts,
+            [&] { m_scenes.save(MatrixProfile::Kind::HD, button->property("hint").toString()); });
+}
+
+void ScenePage::LoadSceneClick(QPushButton *button)
+{
+    guarded(m_ctx.prompts,
+            [&] { m_scenes.recall(MatrixProfile::Kind::SD, button->property("hint").toString()); });
+}
+
+void ScenePage::LoadSceneVClick(QPushButton *button)
+{
+    guarded(m_ctx.prompts,
+            [&] { m_scenes.recall(MatrixProfile::Kind::HD, button->property("hint").toString()); });
+}

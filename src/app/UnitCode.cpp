@@ -1,0 +1,515 @@
+#include "UnitCode.h"
+
+#include "DigitKeyFilter.h"
+#include "Gbk.h"
+#include "Guard.h"
+#include "HotKeyService.h"
+#include "InputMenu.h"
+#include "KeypadPanel.h"
+#include "LinkPanel.h"
+#include "PatrolPage.h"
+#include "ProfileBox.h"
+#include "Prompts.h"
+#include "RouteGrid.h"
+#include "RoutingGrid.h"
+#include "ScenePage.h"
+#include "TMyThreadA.h"
+#include "UnitChangeName.h"
+#include "UnitEDID.h"
+#include "UnitSetCode.h"
+#include "UnitTest.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString key(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString inputCountRangeMessage()
+{
+    return QStringLiteral("输入数量必须是1到256之间的整数！");
+}
+
+// The tabs are drawn as a row of buttons, each 200 x 30 with its border.
+const char *const kTabStyle = R"(
+QTabWidget::pane { border: 1px solid #9a9a9a; top: -1px; }
+QTabBar::tab {
+    width: 198px; height: 28px; padding: 0px; margin: 2px 4px 3px 0px;
+    border: 1px solid #8c8c8c; border-radius: 3px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fefefe, stop:1 #dedede);
+}
+QTabBar::tab:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9eef5); }
+QTabBar::tab:selected {
+    border-color: #55739a;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c5d5ea, stop:1 #e6eef8);
+}
+)";
+
+} // namespace
+
+void TForm1::exitProcess(int code)
+{
+    // Ends at once: no window teardown, no waiting for workers, nothing written.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+TForm1::TForm1(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
+               ExitFunction exitFunction, QWidget *parent)
+    : QWidget(parent)
+    , m_prompts(prompts)
+    , m_hotKeys(hotKeys)
+    , m_exit(std::move(exitFunction))
+    , m_saveIni(QDir(settingsFolder).filePath(QStringLiteral("Save")))
+    , m_configIni(QDir(settingsFolder).filePath(QStringLiteral("Config")))
+    , m_configVGAIni(QDir(settingsFolder).filePath(QStringLiteral("ConfigVGA")))
+    , m_ctx{m_saveIni, m_configIni, m_configVGAIni, m_sd, m_hd, m_links, m_prompts, *this, m_live}
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Vantrelo  6.1.3  "));
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(14);
+    setFont(f);
+    resize(1024, 715);
+
+    buildLayout();
+    connectHandlers();
+    FormCreate();
+    if (m_startedUp)
+        createWindows();
+}
+
+TForm1::~TForm1()
+{
+    // Only reached in tests: the real program ends in closeEvent. A worker may be waiting on
+    // this thread (a send, a message box), so its queued work keeps being carried out.
+    for (const auto &w : std::as_const(m_workers))
+        if (w)
+            w->requestInterruption();
+    for (const auto &w : std::as_const(m_workers)) {
+        while (w && !w->isFinished()) {
+            w->wait(QDeadlineTimer(5));
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+void TForm1::buildLayout()
+{
+    m_keyFilter = new DigitKeyFilter(this);
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(4, 2, 4, 4);
+    main->setSpacing(4);
+    main->addWidget(buildStrip());
+    main->addWidget(buildTabs(), 1);
+}
+
+QWidget *TForm1::buildStrip()
+{
+    auto *strip = new QGroupBox(QStringLiteral("修改显示属性"), this);
+    strip->setObjectName(QStringLiteral("GroupBox1"));
+    strip->setFixedHeight(113);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 2, 4, 4);
+    row->setSpacing(6);
+
+    m_linkPanel = new LinkPanel(m_links, m_prompts, m_configIni, strip);
+    m_sdBox = new ProfileBox(MatrixProfile::Kind::SD, *m_keyFilter, strip);
+    m_sdBox->hide(); // the SD settings stay hidden for the whole run
+    m_hdBox = new ProfileBox(MatrixProfile::Kind::HD, *m_keyFilter, strip);
+
+    auto *names = new QGroupBox(QStringLiteral("修改显示属性"), strip);
+    names->setObjectName(QStringLiteral("GroupBox6"));
+    auto *namesLayout = new QVBoxLayout(names);
+    m_button1 = new QPushButton(QStringLiteral("设置●●●"), names);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button1->setMinimumHeight(40);
+    namesLayout->addWidget(m_button1);
+    m_checkCode = new QCheckBox(QStringLiteral("CheckCode"), names);
+    m_checkCode->setObjectName(QStringLiteral("CheckCode"));
+    m_checkCodeV = new QCheckBox(QStringLiteral("CheckCodeV"), names);
+    m_checkCodeV->setObjectName(QStringLiteral("CheckCodeV"));
+    for (QCheckBox *c : {m_checkCode, m_checkCodeV}) {
+        c->setChecked(true);
+        c->hide();
+    }
+
+    auto *assistant = new QGroupBox(QStringLiteral("中控指令&&助手"), strip);
+    assistant->setObjectName(QStringLiteral("grp7"));
+    auto *assistantLayout = new QVBoxLayout(assistant);
+    m_btn2 = new QPushButton(QStringLiteral("打开"), assistant);
+    m_btn2->setObjectName(QStringLiteral("btn2"));
+    m_btn2->setMinimumHeight(40);
+    assistantLayout->addWidget(m_btn2);
+
+    names->setFixedWidth(104);
+    assistant->setFixedWidth(104);
+    row->addWidget(m_linkPanel);
+    row->addWidget(m_sdBox);
+    row->addWidget(m_hdBox);
+    row->addWidget(names);
+    row->addWidget(assistant);
+    row->addStretch(1);
+    return strip;
+}
+
+QWidget *TForm1::buildTabs()
+{
+    m_pageControl = new QTabWidget(this);
+    m_pageControl->setObjectName(QStringLiteral("PageControl1"));
+    m_pageControl->setStyleSheet(QString::fromLatin1(kTabStyle));
+    m_pageControl->tabBar()->setExpanding(false);
+
+    auto page = [this](const QString &name, const QString &caption, QWidget *content) {
+        auto *sheet = new QWidget;
+        sheet->setObjectName(name);
+        auto *l = new QVBoxLayout(sheet);
+        l->setContentsMargins(0, 0, 0, 0);
+        content->setParent(sheet);
+        l->addWidget(content);
+        m_pageControl->addTab(sheet, caption);
+        return sheet;
+    };
+
+    m_grid = new RoutingGrid;
+    m_inputMenu = new InputMenu(m_grid);
+    m_grid->setInputMenu(m_inputMenu);
+    page(QStringLiteral("TabSheet1"), QStringLiteral("矩阵控制"), m_grid);
+
+    m_keypad = new KeypadPanel(m_links, m_prompts, m_hotKeys, this);
+    page(QStringLiteral("TabSheet2"), QStringLiteral("模拟键盘"), m_keypad);
+
+    m_patrol = new PatrolPage(m_ctx);
+    page(QStringLiteral("TabSheet3"), QStringLiteral("通道巡检"), m_patrol);
+
+    m_scenes = new ScenePage(m_ctx);
+    page(QStringLiteral("TabSheet4"), QStringLiteral("场景模式"), m_scenes);
+
+    m_grid->installEventFilter(this);
+    if (QWidget *p4 = m_keypad->panel4(); p4 && p4->parentWidget())
+        p4->parentWidget()->installEventFilter(this);
+    return m_pageControl;
+}
+
+void TForm1::connectHandlers()
+{
+    connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!m_tabByCode)
+            PageControl1Change(index);
+    });
+    for (ProfileBox *b : {m_sdBox, m_hdBox}) {
+        QComboBox *interval = b->interval();
+        connect(interval, &QComboBox::activated, this,
+                [this, interval] { ComboTimeChange(interval); });
+        if (QLineEdit *edit = interval->lineEdit())
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, interval] { ComboTimeChange(interval); });
+    }
+    // Workers read the HD interval for each pause, so every change is published at once.
+    connect(m_hdBox->interval(), &QComboBox::currentTextChanged, this,
+            [this] { publishInterval(); });
+    connect(m_hdBox->setButton(), &QPushButton::clicked, this, [this] { BtnSetVClick(); });
+    connect(m_sdBox->setButton(), &QPushButton::clicked, this, [this] { BtnSetClick(); });
+    connect(m_checkCode, &QCheckBox::toggled, this, [this](bool on) {
+        QMutexLocker lock(&m_sd.mutex);
+        m_sd.UseTemplate = on;
+    });
+    connect(m_checkCodeV, &QCheckBox::toggled, this, [this](bool on) {
+        QMutexLocker lock(&m_hd.mutex);
+        m_hd.UseTemplate = on;
+    });
+    connect(m_inputMenu, &InputMenu::inputChosen, this,
+            [this](const QByteArray &hint, const QByteArray &caption) {
+                InputMenuClick(hint, caption);
+            });
+
+    connect(m_button1, &QPushButton::clicked, this, [this] {
+        if (m_form2)
+            m_form2->exec();
+    });
+    connect(m_hdBox->edidButton(), &QPushButton::clicked, this, [this] {
+        if (m_form4)
+            m_form4->exec();
+    });
+    connect(m_btn2, &QPushButton::clicked, this, [this] {
+        if (!m_form5)
+            return;
+        m_form5->show();
+        m_form5->raise();
+        m_form5->activateWindow();
+    });
+    connect(m_sdBox->codeButton(), &QToolButton::clicked, this, [this] {
+        if (m_form3)
+            m_form3->openFor(MatrixProfile::Kind::SD);
+    });
+    connect(m_hdBox->codeButton(), &QToolButton::clicked, this, [this] {
+        if (m_form3)
+            m_form3->openFor(MatrixProfile::Kind::HD);
+    });
+}
+
+void TForm1::FormCreate()
+{
+    // 1.
+    setMinimumSize(1024, 710);
+    // 2. A refused fixed hot key ends the program here (its line is already on stderr).
+    if (!m_keypad->RegisterFixedHotKeys()) {
+        m_exit(0);
+        return;
+    }
+    // 3. Save is opened: its object reads and writes the file on each call.
+    // 4.
+    m_scenes->createSceneButtons();
+    // 5.
+    m_hdBox->edidButton()->setText(QStringLiteral("EDIE\n编辑"));
+    // 6. Selected by code: neither the interval handler nor anything else writes.
+    LoadProfile(m_configIni, m_sd);
+    m_sdBox->showProfile(m_sd);
+    m_checkCode->setChecked(m_sd.UseTemplate);
+    LoadProfile(m_configVGAIni, m_hd);
+    m_hdBox->showProfile(m_hd);
+    m_checkCodeV->setChecked(m_hd.UseTemplate);
+    publishInterval();
+    // 7.
+    guarded(m_prompts, [this] {
+        RebuildGrid(m_hdBox->columns()->currentIndex() + 2, m_hdBox->rows()->currentIndex() + 2);
+    });
+    // 8.
+    m_inputMenu->createItems([this](int n) {
+        return m_configVGAIni.ReadString(key(Keys::InputNames), Keys::inputName(n),
+                                         QByteArray::number(n));
+    });
+    m_inputMenu->showFirst(parseInputCount(Gbk::encode(m_hdBox->inputs()->currentText())));
+    // 9.
+    LoadModeLetter(m_configIni, m_sd);
+    LoadModeLetter(m_configVGAIni, m_hd);
+    // 10. A port that does not open is reported once; start-up goes on.
+    if (!m_links.isSerialOpen()) {
+        m_links.setPortName(Gbk::decode(
+            m_configIni.ReadString(key(Keys::SerialSection), key(Keys::SerialPort), "COM1")));
+        guarded(m_prompts, [this] { m_links.openSerial(); });
+    }
+    // 11.
+    m_patrol->restorePatrolMode();
+    // 12.
+    m_linkPanel->setAddress(
+        Gbk::decode(m_configIni.ReadString(key(Keys::Network), key(Keys::Ip), "192.168.1.11")),
+        Gbk::decode(m_configIni.ReadString(key(Keys::Network), key(Keys::Port), "1024")));
+    // 13. Selecting the tab by code is not a change of the user's and is not stored.
+    const int tab = m_configIni.ReadInteger(key(Keys::Ui), key(Keys::ActiveTab), 1);
+    m_tabByCode = true;
+    m_pageControl->setCurrentIndex(tab >= 0 && tab <= 3 ? tab : 0);
+    m_tabByCode = false;
+    m_startedUp = true;
+}
+
+void TForm1::createWindows()
+{
+    m_form5 = new TForm5(m_links, this);
+    m_form3 = new TForm3(m_ctx, this);
+    m_form2 = new TForm2(m_ctx, this);
+    m_form4 = new TForm4(m_links, m_prompts, this);
+}
+
+void TForm1::FormResize()
+{
+    const int columns = m_hdBox->shownColumns();
+    const int rows = m_hdBox->shownRows();
+    if (columns > 0 && rows > 0)
+        m_grid->setCellSize(m_grid->width() / columns - 3, m_grid->height() / rows - 3);
+
+    if (QWidget *panel4 = m_keypad->panel4()) {
+        if (const QWidget *page = panel4->parentWidget())
+            panel4->move((page->width() - panel4->width()) / 2,
+                         (page->height() - panel4->height()) / 2);
+    }
+    // The scene groups follow their own page's size (ScenePage::resizeEvent).
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // A hidden tab page gets its size only when it is shown, so the rule runs again then.
+    if (event->type() == QEvent::Resize && m_grid && m_keypad)
+        FormResize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    m_exit(0);
+    event->accept();
+}
+
+void TForm1::PageControl1Change(int index)
+{
+    guarded(m_prompts,
+            [&] { m_configIni.WriteInteger(key(Keys::Ui), key(Keys::ActiveTab), index); });
+}
+
+void TForm1::ComboTimeChange(QComboBox *changed)
+{
+    guarded(m_prompts, [&] {
+        m_configIni.WriteInteger(key(Keys::Layout), key(Keys::Interval),
+                                 m_sdBox->interval()->currentIndex());
+        // Our addition: the HD interval is remembered in its own file as well.
+        if (changed == m_hdBox->interval())
+            m_configVGAIni.WriteInteger(key(Keys::Layout), key(Keys::Interval),
+                                        changed->currentIndex());
+    });
+}
+
+void TForm1::publishInterval()
+{
+    m_live.hdIntervalMs = m_hdBox->shownInterval();
+}
+
+void TForm1::BtnSetVClick()
+{
+    guarded(m_prompts, [this] {
+        const QByteArray inputText = Gbk::encode(m_hdBox->inputs()->currentText());
+        const int inputCount = parseInputCount(inputText);
+        if (inputCount == 0) {
+            m_prompts.message(inputCountRangeMessage());
+            return;
+        }
+        RebuildGrid(m_hdBox->shownColumns(), m_hdBox->shownRows());
+        m_configVGAIni.WriteInteger(key(Keys::Layout), key(Keys::Columns),
+                                    m_hdBox->columns()->currentIndex());
+        m_configVGAIni.WriteInteger(key(Keys::Layout), key(Keys::Rows),
+                                    m_hdBox->rows()->currentIndex());
+        m_configVGAIni.WriteString(key(Keys::Layout), key(Keys::Inputs), inputText);
+        for (int n = 1; n <= InputMenu::Count; ++n) {
+            m_inputMenu->setItemVisible(n, false);
+            m_configVGAIni.WriteString(key(Keys::InputNames), Keys::inputName(n),
+                                       m_inputMenu->caption(n));
+        }
+        m_inputMenu->showFirst(inputCount);
+        for (int n = inputCount + 1; n <= InputMenu::Count; ++n)
+            m_configVGAIni.DeleteKey(key(Keys::InputNames), Keys::inputName(n));
+    });
+}
+
+void TForm1::BtnSetClick()
+{
+    guarded(m_prompts, [this] {
+        const QByteArray inputText = Gbk::encode(m_sdBox->inputs()->currentText());
+        if (parseInputCount(inputText) == 0) {
+            m_prompts.message(inputCountRangeMessage());
+            return;
+        }
+        m_configIni.WriteInteger(key(Keys::Layout), key(Keys::Columns),
+                                 m_sdBox->columns()->currentIndex());
+        m_configIni.WriteInteger(key(Keys::Layout), key(Keys::Rows),
+                                 m_sdBox->rows()->currentIndex());
+        m_configIni.WriteString(key(Keys::Layout), key(Keys::Inputs), inputText);
+    });
+}
+
+void TForm1::InputMenuClick(const QByteArray &hint, const QByteArray &caption)
+{
+    m_workers.removeIf([](const QPointer<TMyThreadA> &w) { return w.isNull(); });
+    m_workers << TMyThreadA::start(m_ctx, this,
+                                   {m_grid->blockStart(), m_grid->blockEnd(), hint, caption});
+}
+
+ProfileBox *TForm1::box(MatrixProfile::Kind kind) const
+{
+    return kind == MatrixProfile::Kind::SD ? m_sdBox : m_hdBox;
+}
+
+QString TForm1::columnsText(MatrixProfile::Kind kind) const
+{
+    return box(kind)->columns()->currentText();
+}
+
+QString TForm1::rowsText(MatrixProfile::Kind kind) const
+{
+    return box(kind)->rows()->currentText();
+}
+
+QString TForm1::inputCountText(MatrixProfile::Kind kind) const
+{
+    return box(kind)->inputs()->currentText();
+}
+
+QString TForm1::intervalText(MatrixProfile::Kind kind) const
+{
+    return box(kind)->interval()->currentText();
+}
+
+void TForm1::RebuildGrid(int columns, int rows)
+{
+    // The grid holds at most 16 x 16 outputs; the numbering relies on it.
+    columns = qBound(1, columns, RouteGrid::MaxSide);
+    rows = qBound(1, rows, RouteGrid::MaxSide);
+    m_grid->resizeGrid(columns, rows);
+    m_live.gridColumns = columns;
+    m_grid->setCellSize(m_grid->width() / columns - 3, m_grid->height() / rows - 3);
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const int n = RouteGrid::outputIndex(c, r, columns);
+            m_hd.OutputNames[n] = m_configVGAIni.ReadString(
+                key(Keys::OutputNames), Keys::outputName(n + 1), QByteArray::number(n + 1));
+            m_grid->setCellText(c, r, RouteGrid::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
+        }
+    }
+    for (int k = columns * rows + 1; k <= RouteGrid::MaxOutputs; ++k)
+        m_configVGAIni.DeleteKey(key(Keys::OutputNames), Keys::outputName(k));
+}
+
+void TForm1::updateCell(int n)
+{
+    const int columns = m_grid->columnCount();
+    if (columns <= 0 || n < 0 || n >= columns * m_grid->rowCount())
+        return;
+    m_grid->setCellText(n % columns, n / columns,
+                        RouteGrid::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
+    m_grid->viewport()->update();
+}
+
+QByteArray TForm1::inputMenuCaption(int n) const
+{
+    return m_inputMenu->caption(n);
+}
+
+void TForm1::setInputMenuCaption(int n, const QByteArray &caption)
+{
+    m_inputMenu->setCaption(n, caption);
+}
+
+void TForm1::setTemplateChecked(MatrixProfile::Kind kind, bool checked)
+{
+    (kind == MatrixProfile::Kind::SD ? m_checkCode : m_checkCodeV)->setChecked(checked);
+}
+
+void TForm1::appendLog(const QByteArray &line)
+{
+    if (m_form5)
+        m_form5->appendLog(line);
+}

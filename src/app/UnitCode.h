@@ -1,0 +1,123 @@
+#pragma once
+
+#include "AppContext.h"
+#include "IniFile.h"
+#include "Links.h"
+#include "LiveControls.h"
+#include "MainView.h"
+#include "MatrixProfile.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class DigitKeyFilter;
+class HotKeyService;
+class InputMenu;
+class KeypadPanel;
+class LinkPanel;
+class PatrolPage;
+class ProfileBox;
+class Prompts;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QTabWidget;
+class RoutingGrid;
+class ScenePage;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TMyThreadA;
+
+// The main window: the strip of link and profile controls, the four working tabs, the
+// start-up sequence and the shutdown. It owns the settings files, both profiles, the links
+// and the published control values, and hands them to the pages and windows it builds.
+class TForm1 final : public QWidget, public MainView
+{
+    Q_OBJECT
+public:
+    // How the process ends: at once, with the given exit code. Tests pass their own.
+    using ExitFunction = std::function<void(int)>;
+    static void exitProcess(int code);
+
+    // Builds the window and runs FormCreate, then creates the four auxiliary windows.
+    TForm1(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
+           ExitFunction exitFunction = &TForm1::exitProcess, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // false when start-up ended early because a fixed hot key was refused.
+    bool startedUp() const { return m_startedUp; }
+    AppContext &context() { return m_ctx; }
+
+    // MainView
+    QString columnsText(MatrixProfile::Kind kind) const override;
+    QString rowsText(MatrixProfile::Kind kind) const override;
+    QString inputCountText(MatrixProfile::Kind kind) const override;
+    QString intervalText(MatrixProfile::Kind kind) const override;
+    void RebuildGrid(int columns, int rows) override;
+    void updateCell(int n) override;
+    QByteArray inputMenuCaption(int n) const override;
+    void setInputMenuCaption(int n, const QByteArray &caption) override;
+    void setTemplateChecked(MatrixProfile::Kind kind, bool checked) override;
+    void appendLog(const QByteArray &line) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    QWidget *buildStrip();
+    QWidget *buildTabs();
+    void connectHandlers();
+
+    void FormCreate();
+    void FormResize();
+    void PageControl1Change(int index);
+    void ComboTimeChange(QComboBox *changed);
+    void BtnSetVClick();
+    void BtnSetClick();
+    void InputMenuClick(const QByteArray &hint, const QByteArray &caption);
+    void createWindows();
+
+    ProfileBox *box(MatrixProfile::Kind kind) const;
+    void publishInterval();
+
+    Prompts &m_prompts;
+    HotKeyService &m_hotKeys;
+    ExitFunction m_exit;
+    IniFile m_saveIni;
+    IniFile m_configIni;
+    IniFile m_configVGAIni;
+    MatrixProfile m_sd{MatrixProfile::Kind::SD};
+    MatrixProfile m_hd{MatrixProfile::Kind::HD};
+    Links m_links;
+    LiveControls m_live;
+    AppContext m_ctx;
+    bool m_startedUp = false;
+    bool m_tabByCode = false;
+
+    DigitKeyFilter *m_keyFilter = nullptr;
+    LinkPanel *m_linkPanel = nullptr;
+    ProfileBox *m_sdBox = nullptr;
+    ProfileBox *m_hdBox = nullptr;
+    QCheckBox *m_checkCode = nullptr;
+    QCheckBox *m_checkCodeV = nullptr;
+    QPushButton *m_button1 = nullptr;
+    QPushButton *m_btn2 = nullptr;
+    QTabWidget *m_pageControl = nullptr;
+    RoutingGrid *m_grid = nullptr;
+    InputMenu *m_inputMenu = nullptr;
+    KeypadPanel *m_keypad = nullptr;
+    PatrolPage *m_patrol = nullptr;
+    ScenePage *m_scenes = nullptr;
+    TForm5 *m_form5 = nullptr;
+    TForm3 *m_form3 = nullptr;
+    TForm2 *m_form2 = nullptr;
+    TForm4 *m_form4 = nullptr;
+    QList<QPointer<TMyThreadA>> m_workers;
+};

@@ -1,0 +1,43 @@
+#include "HotKeyServiceFactory.h"
+#include "InstanceLock.h"
+#include "QtPrompts.h"
+#include "SettingsFolder.h"
+#include "UnitCode.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The name only, not a display name: Qt would append a display name to every caption.
+    QApplication::setApplicationName(QStringLiteral("Vantrelo"));
+
+    const QString folder = SettingsFolder::locate(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    QDir().mkpath(folder);
+
+    std::unique_ptr<HotKeyService> hotKeys = createHotKeyService();
+    // Without global hot keys a second copy is not stopped by its refused hot keys, so a
+    // lock file in the settings folder keeps the program to one copy.
+    std::optional<InstanceLock> lock;
+    if (!hotKeys->available()) {
+        std::fprintf(stderr, "%s\n", qPrintable(hotKeysUnavailableNotice()));
+        lock.emplace(folder);
+        if (!lock->tryLock())
+            return 0;
+    }
+
+    QtPrompts prompts(nullptr);
+    TForm1 form1(folder, prompts, *hotKeys);
+    if (!form1.startedUp())
+        return 0;
+    form1.show();
+    return app.exec();
+}

@@ -1,0 +1,92 @@
+#include "PatrolRunner.h"
+
+#include "AppError.h"
+#include "LiveControls.h"
+
+#include <QEventLoop>
+
+PatrolRunner::PatrolRunner(Links &links, LiveControls &live, QObject *parent)
+    : QObject(parent)
+    , m_links(links)
+    , m_live(live)
+{
+}
+
+PatrolRunner::~PatrolRunner()
+{
+    stopAndWait();
+}
+
+void PatrolRunner::start(std::shared_ptr<const PatrolTable> table)
+{
+    if (!table || table->PatrolStepCount < 1 || table->PatrolLineCount < 1)
+        throw AppError(QStringLiteral("巡检方案为空，请先输入方案。"));
+    stopAndWait();
+    m_table = std::move(table);
+    m_gate = std::make_shared<TMyThreadB::Gate>();
+    launch();
+}
+
+void PatrolRunner::stop()
+{
+    if (m_gate)
+        m_gate->stop();
+}
+
+void PatrolRunner::launch()
+{
+    auto *pass = new TMyThreadB(m_links, m_live, m_table, m_gate);
+    m_current = pass;
+    const quint64 serial = ++m_serial;
+    // Queued: the pass has left run() when this arrives, so deleting it does not wait long.
+    connect(
+        pass, &TMyThreadB::done, this, [this, serial] { passEnded(serial); }, Qt::QueuedConnection);
+    pass->start();
+}
+
+void PatrolRunner::dispose()
+{
+    TMyThreadB *pass = m_current;
+    m_current = nullptr;
+    pass->wait();
+    delete pass;
+}
+
+void PatrolRunner::passEnded(quint64 serial)
+{
+    // A pass that stopAndWait() already took care of, or one of an earlier run.
+    if (serial != m_serial || !m_current)
+        return;
+    const TMyThreadB::Outcome outcome = m_current->outcome();
+    const QString error = m_current->errorText();
+    dispose();
+    switch (outcome) {
+    case TMyThreadB::Outcome::Completed:
+        if (!m_gate->isStopped() && m_live.patrolRunning.load())
+            launch();
+        break;
+    case TMyThreadB::Outcome::Stopped:
+        break;
+    case TMyThreadB::Outcome::Failed:
+        emit failed(error);
+        break;
+    }
+}
+
+void PatrolRunner::stopAndWait()
+{
+    if (!m_current)
+        return;
+    stop();
+    TMyThreadB *pass = m_current;
+    ++m_serial; // the queued passEnded of this pass is now stale
+    if (!pass->isDone()) {
+        QEventLoop loop;
+        connect(pass, &TMyThreadB::done, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (!pass->isDone())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // The loop may have run a queued passEnded; the serial made it a no-op.
+    if (m_current == pass)
+        dispose();
+}

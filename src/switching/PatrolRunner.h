@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TMyThreadB.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class Links;
+struct LiveControls;
+
+// Runs the patrol on the UI thread's behalf: one TMyThreadB pass at a time, the next pass
+// started when one has gone through all its steps and the patrol still runs. Passes never
+// overlap, and a run's table is never shared with another run.
+class PatrolRunner final : public QObject
+{
+    Q_OBJECT
+public:
+    PatrolRunner(Links &links, LiveControls &live, QObject *parent = nullptr);
+    ~PatrolRunner() override;
+
+    // Ends a previous run first (stopAndWait), then starts the first pass. Throws AppError for
+    // a table without steps or lines: such a pass would start its successor without a pause.
+    void start(std::shared_ptr<const PatrolTable> table);
+    // Ends every pause at once; nothing more is sent. Returns at once.
+    void stop();
+    // stop(), then waits for the pass to end while queued work (its sends) goes on; clicks and
+    // keys wait meanwhile. The UI thread never blocks on the worker.
+    void stopAndWait();
+    bool isActive() const { return m_current != nullptr; }
+
+Q_SIGNALS:
+    // The patrol ended by itself on an error; `message` is empty for a lost link, which was
+    // reported when it failed.
+    void failed(const QString &message);
+
+private:
+    void launch();
+    void passEnded(quint64 serial);
+    void dispose();
+
+    Links &m_links;
+    LiveControls &m_live;
+    std::shared_ptr<const PatrolTable> m_table;
+    std::shared_ptr<TMyThreadB::Gate> m_gate;
+    TMyThreadB *m_current = nullptr;
+    quint64 m_serial = 0;
+};

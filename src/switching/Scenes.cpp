@@ -1,0 +1,92 @@
+#include "Scenes.h"
+
+#include "AppContext.h"
+#include "Gbk.h"
+#include "IniFile.h"
+#include "Links.h"
+#include "MainView.h"
+#include "Prompts.h"
+#include "SwitchCommand.h"
+#include "UiPause.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int Channels = 256; // a profile has at most 256 inputs and 256 outputs
+}
+
+Scenes::Scenes(AppContext &ctx)
+    : m_ctx(ctx)
+{
+}
+
+MatrixProfile &Scenes::profile(MatrixProfile::Kind kind) const
+{
+    return kind == MatrixProfile::Kind::HD ? m_ctx.hd : m_ctx.sd;
+}
+
+Scenes::Layout Scenes::layout(MatrixProfile::Kind kind) const
+{
+    Layout l;
+    l.columns = toInt(Gbk::encode(m_ctx.view.columnsText(kind)));
+    l.rows = toInt(Gbk::encode(m_ctx.view.rowsText(kind)));
+    // The route record has 256 entries; a product beyond them (or a negative one) must not
+    // make the loops run past it.
+    l.outputs = int(std::clamp<qint64>(qint64(l.columns) * l.rows, 0, Channels));
+    return l;
+}
+
+QByteArray Scenes::hdInputFor(const QByteArray &entry) const
+{
+    // An empty entry is no input's name, even when an input's name was cleared.
+    if (entry.isEmpty())
+        return entry;
+    for (int n = 1; n <= Channels; ++n) {
+        if (m_ctx.view.inputMenuCaption(n) == entry)
+            return QByteArray::number(n);
+    }
+    return entry;
+}
+
+void Scenes::save(MatrixProfile::Kind kind, const QString &section)
+{
+    const int count = layout(kind).outputs;
+    const IniFile &file = kind == MatrixProfile::Kind::HD ? m_ctx.ConfigVGAIni : m_ctx.ConfigIni;
+    for (int n = 1; n <= count; ++n) {
+        const QString key = Keys::routeKey(n);
+        m_ctx.SaveIni.WriteString(section, key, file.ReadString(Keys::RouteRecord, key, "0"));
+    }
+}
+
+void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
+{
+    const bool hd = kind == MatrixProfile::Kind::HD;
+    const Layout dims = layout(kind);
+    MatrixProfile &prof = profile(kind);
+    IniFile &file = hd ? m_ctx.ConfigVGAIni : m_ctx.ConfigIni;
+
+    for (int n = 1; n <= dims.outputs; ++n) {
+        const QString key = Keys::routeKey(n);
+        const QByteArray entry = m_ctx.SaveIni.ReadString(section, key, "0");
+        file.WriteString(Keys::RouteRecord, key, entry);
+        prof.RouteRecord[size_t(n - 1)] = entry;
+        if (hd)
+            m_ctx.view.updateCell(n - 1);
+
+        // Read before the command goes out, so that a bad interval stops the recall with this
+        // output restored but not sent, like a bad entry does.
+        const int interval = toInt(Gbk::encode(m_ctx.view.intervalText(kind)));
+
+        const QByteArray input = hd ? hdInputFor(entry) : entry;
+        const SwitchCommand cmd = BuildSwitchCommand(prof, input, n);
+        if (cmd.form == SwitchCommand::Form::None)
+            m_ctx.prompts.message(cmd.error);
+        else
+            m_ctx.links.SendToLinks(cmd.bytes);
+
+        UiPause::wait(std::max(interval, 0));
+    }
+
+    if (hd)
+        m_ctx.view.RebuildGrid(dims.columns, dims.rows);
+}

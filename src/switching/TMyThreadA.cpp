@@ -1,0 +1,107 @@
+#include "TMyThreadA.h"
+
+#include "AppContext.h"
+#include "AppError.h"
+#include "Guard.h"
+#include "IniFile.h"
+#include "Links.h"
+#include "LiveControls.h"
+#include "MainView.h"
+#include "MatrixProfile.h"
+#include "Prompts.h"
+#include "SwitchCommand.h"
+
+#include <QDeadlineTimer>
+#include <QString>
+
+TMyThreadA::TMyThreadA(AppContext &ctx, QObject *ui, const Job &job)
+    : m_ctx(ctx)
+    , m_ui(ui)
+    , m_job(job)
+{}
+
+TMyThreadA *TMyThreadA::start(AppContext &ctx, QObject *ui, const Job &job)
+{
+    auto *worker = new TMyThreadA(ctx, ui, job);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->QThread::start();
+    return worker;
+}
+
+void TMyThreadA::run()
+{
+    // A lost link was already reported by the links; any other failure ends the block
+    // silently, as a worker has no window to report to.
+    try {
+        switchBlock();
+    } catch (const AppError &) {
+    }
+}
+
+void TMyThreadA::switchBlock()
+{
+    m_selectionMask.fill(false);
+    RouteGrid::Cell start = m_job.blockStart;
+    RouteGrid::Cell end = m_job.blockEnd;
+    RouteGrid::normaliseCorners(start, end);
+    RouteGrid::MarkSelection(m_selectionMask, start.column, end.column, start.row, end.row,
+                             m_ctx.live.gridColumns.load());
+
+    for (int r = start.row; r <= end.row; ++r) {
+        for (int c = start.column; c <= end.column; ++c) {
+            if (isInterruptionRequested())
+                return;
+            // The column count is read again for every cell: a rebuild of the grid in the
+            // middle of a block renumbers the remaining cells.
+            const int n = RouteGrid::outputIndex(c, r, m_ctx.live.gridColumns.load());
+            if (n >= 0 && n < RouteGrid::MaxOutputs && m_selectionMask[n])
+                switchCell(n);
+        }
+    }
+}
+
+void TMyThreadA::switchCell(int n)
+{
+    const int output = n + 1;
+    const SwitchCommand cmd = BuildSwitchCommand(m_ctx.hd, m_job.chosenInput, output);
+    const bool sent = cmd.form != SwitchCommand::Form::None;
+    if (sent) {
+        m_ctx.links.SendToLinks(cmd.bytes);
+    } else {
+        // The worker waits until the message is closed; the cell is still recorded below.
+        const QString text = cmd.error;
+        AppContext &ctx = m_ctx;
+        QMetaObject::invokeMethod(
+            m_ui, [&ctx, text] { ctx.prompts.message(text); }, Qt::BlockingQueuedConnection);
+    }
+
+    AppContext &ctx = m_ctx;
+    const QByteArray name = m_job.chosenInputName;
+    QMetaObject::invokeMethod(
+        m_ui,
+        [&ctx, n, output, name] {
+            ctx.hd.RouteRecord[n] = name;
+            ctx.view.updateCell(n);
+            guarded(ctx.prompts, [&] {
+                ctx.ConfigVGAIni.WriteString(QString::fromUtf8(Keys::RouteRecord),
+                                             Keys::routeKey(output), ctx.hd.RouteRecord[n]);
+            });
+        },
+        Qt::QueuedConnection);
+
+    pause(m_ctx.live.hdIntervalMs.load());
+
+    if (sent) {
+        const QByteArray line = cmd.text;
+        QMetaObject::invokeMethod(
+            m_ui, [&ctx, line] { ctx.view.appendLog(line); }, Qt::QueuedConnection);
+    }
+}
+
+void TMyThreadA::pause(int ms)
+{
+    // Sliced so that a window being torn down in a test does not wait out a long interval.
+    QDeadlineTimer deadline(qMax(0, ms));
+    while (!deadline.hasExpired() && !isInterruptionRequested())
+        msleep(static_cast<unsigned long>(qBound(qint64(1), deadline.remainingTime(), qint64(20))));
+}

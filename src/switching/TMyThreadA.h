@@ -1,0 +1,43 @@
+#pragma once
+
+#include "RouteGrid.h"
+
+#include <QByteArray>
+#include <QThread>
+
+struct AppContext;
+
+// Switches one dragged block of grid cells to one input, output by output, on the HD profile.
+// It only builds, sends and pauses; every change to the route record, the grid, ConfigVGA and
+// the log is handed to the UI thread (through `ui`, an object living there) in the order of
+// the steps. Started at once by start(); it deletes itself when finished.
+class TMyThreadA final : public QThread
+{
+    Q_OBJECT
+public:
+    struct Job
+    {
+        RouteGrid::Cell blockStart;
+        RouteGrid::Cell blockEnd;
+        QByteArray chosenInput;     // the input number sent in commands
+        QByteArray chosenInputName; // the input's display name, recorded as the route entry
+    };
+
+    // Creates and starts the worker; the pointer is valid until `finished`.
+    static TMyThreadA *start(AppContext &ctx, QObject *ui, const Job &job);
+
+protected:
+    void run() override;
+
+private:
+    TMyThreadA(AppContext &ctx, QObject *ui, const Job &job);
+
+    void switchBlock();
+    void switchCell(int n);
+    void pause(int ms);
+
+    AppContext &m_ctx;
+    QObject *m_ui;
+    Job m_job;
+    RouteGrid::SelectionMask m_selectionMask{};
+};

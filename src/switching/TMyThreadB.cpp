@@ -1,0 +1,88 @@
+#include "TMyThreadB.h"
+
+#include "AppError.h"
+#include "HexText.h"
+#include "Links.h"
+#include "LiveControls.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+void TMyThreadB::Gate::stop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stopped = true;
+    m_wake.wakeAll();
+}
+
+bool TMyThreadB::Gate::isStopped() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_stopped;
+}
+
+bool TMyThreadB::Gate::pause(int ms)
+{
+    QDeadlineTimer deadline(std::max(ms, 0), Qt::PreciseTimer);
+    QMutexLocker lock(&m_mutex);
+    // A wake that is not a stop (spurious) goes back to sleep for the time that is left.
+    while (!m_stopped && !deadline.hasExpired())
+        m_wake.wait(&m_mutex, deadline);
+    return !m_stopped;
+}
+
+TMyThreadB::TMyThreadB(Links &links, LiveControls &live, std::shared_ptr<const PatrolTable> table,
+                       std::shared_ptr<Gate> gate, QObject *parent)
+    : QThread(parent)
+    , m_links(links)
+    , m_live(live)
+    , m_table(std::move(table))
+    , m_gate(std::move(gate))
+{
+}
+
+TMyThreadB::~TMyThreadB()
+{
+    wait();
+}
+
+bool TMyThreadB::running() const
+{
+    return m_live.patrolRunning.load() && !m_gate->isStopped();
+}
+
+void TMyThreadB::run()
+{
+    try {
+        m_outcome = runPass();
+    } catch (const LinkLost &) {
+        m_outcome = Outcome::Failed;
+    } catch (const AppError &e) {
+        m_outcome = Outcome::Failed;
+        m_error = e.message();
+    }
+    m_done.store(true);
+    emit done();
+}
+
+TMyThreadB::Outcome TMyThreadB::runPass()
+{
+    const PatrolTable &table = *m_table;
+    for (int l = 1; l <= table.PatrolStepCount; ++l) {
+        if (!running())
+            return Outcome::Stopped;
+        for (int i = 1; i <= table.PatrolLineCount; ++i) {
+            // Checked after every pause as well, so that nothing goes out after a stop.
+            if (!m_gate->pause(LinePauseMs) || !running())
+                return Outcome::Stopped;
+            const QByteArray &entry = table.entries[l][i];
+            m_links.SendToLinks(m_live.patrolTemplate.load() ? HexTextToStr(entry) : entry);
+        }
+        const int interval = PatrolPlan::decimal(m_live.sleepTimeText());
+        if (!m_gate->pause(interval) || !running())
+            return Outcome::Stopped;
+    }
+    return Outcome::Completed;
+}

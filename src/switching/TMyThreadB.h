@@ -1,0 +1,70 @@
+#pragma once
+
+#include "PatrolPlan.h"
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+class Links;
+struct LiveControls;
+
+// One pass of the patrol: every step of the table once, each line's command after an 80 ms
+// pause, then the interval. It only sends and pauses; it touches no widget and no setting.
+// Whether a successor pass follows is decided by PatrolRunner from outcome().
+class TMyThreadB final : public QThread
+{
+    Q_OBJECT
+public:
+    // The stop of one run, shared by its passes: stop() ends every pause at once, while a
+    // pause that is not stopped lasts its full time.
+    class Gate final
+    {
+    public:
+        void stop();
+        bool isStopped() const;
+        // False when the gate was stopped before or during the pause.
+        bool pause(int ms);
+
+    private:
+        mutable QMutex m_mutex;
+        QWaitCondition m_wake;
+        bool m_stopped = false;
+    };
+
+    enum class Outcome { Completed, Stopped, Failed };
+
+    TMyThreadB(Links &links, LiveControls &live, std::shared_ptr<const PatrolTable> table,
+               std::shared_ptr<Gate> gate, QObject *parent = nullptr);
+    ~TMyThreadB() override;
+
+    // Valid once isDone().
+    Outcome outcome() const { return m_outcome; }
+    QString errorText() const { return m_error; } // empty for a lost link (already reported)
+    bool isDone() const { return m_done.load(); }
+
+    static constexpr int LinePauseMs = 80;
+
+Q_SIGNALS:
+    // Emitted as the last thing run() does, after isDone() became true.
+    void done();
+
+protected:
+    void run() override;
+
+private:
+    Outcome runPass();
+    bool running() const;
+
+    Links &m_links;
+    LiveControls &m_live;
+    const std::shared_ptr<const PatrolTable> m_table;
+    const std::shared_ptr<Gate> m_gate;
+    Outcome m_outcome = Outcome::Stopped;
+    QString m_error;
+    std::atomic<bool> m_done {false};
+};

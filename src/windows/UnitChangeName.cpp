@@ -1,0 +1,236 @@
+#include "UnitChangeName.h"
+
+#include "AppContext.h"
+#include "Gbk.h"
+#include "Guard.h"
+#include "IniFile.h"
+#include "MainView.h"
+#include "MatrixProfile.h"
+#include "Prompts.h"
+#include "SwitchCommand.h"
+#include "WindowPlacement.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int EditCount = 256;
+constexpr int EditWidth = 105;
+constexpr int EditHeight = 21;
+constexpr int LabelSpacing = 3;
+
+struct Mode
+{
+    const char *radioCaption;
+    MatrixProfile::Kind kind;
+    bool outputs;
+    const char *caption;
+};
+
+// Index 1..4 is the mode number.
+const Mode Modes[5] = {
+    {"", MatrixProfile::Kind::SD, false, ""},
+    {"AV矩阵输入设置①", MatrixProfile::Kind::SD, false, "修改显示名称：AV/VGA/RGB矩阵输入设置"},
+    {"AV矩阵输出设置①", MatrixProfile::Kind::SD, true, "修改显示名称：AV/VGA/RGB矩阵输出设置"},
+    {"矩阵输入显示名称设置", MatrixProfile::Kind::HD, false, "修改显示名称：高清矩阵输入设置"},
+    {"矩阵输出显示名称设置", MatrixProfile::Kind::HD, true, "修改显示名称：高清矩阵输出设置"},
+};
+
+QString sectionOf(const Mode &mode)
+{
+    return QString::fromUtf8(mode.outputs ? Keys::OutputNames : Keys::InputNames);
+}
+
+QString keyOf(const Mode &mode, int n)
+{
+    return mode.outputs ? Keys::outputName(n) : Keys::inputName(n);
+}
+
+int number(const QString &text)
+{
+    return toInt(Gbk::encode(text));
+}
+
+} // namespace
+
+TForm2::TForm2(AppContext &ctx, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("修改显示名称"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    setFont(f);
+    buildLayout();
+    CreateNameEdits();
+    resize(924, 534);
+}
+
+void TForm2::buildLayout()
+{
+    auto *top = new QGroupBox(this);
+    top->setObjectName(QStringLiteral("GroupBox1"));
+    auto *row = new QHBoxLayout(top);
+    for (int k = 1; k <= 4; ++k) {
+        auto *radio = new QRadioButton(QString::fromUtf8(Modes[k].radioCaption), top);
+        radio->setObjectName(QStringLiteral("RadioButton%1").arg(k));
+        // The SD modes exist, but nothing in the program shows their buttons.
+        radio->setVisible(k > 2);
+        connect(radio, &QRadioButton::toggled, this, [this, k](bool checked) {
+            if (checked)
+                guarded(m_ctx.prompts, [&] { loadMode(k); });
+        });
+        row->addWidget(radio);
+        m_radio[size_t(k)] = radio;
+    }
+    row->addStretch(1);
+    auto *button1 = new QPushButton(QStringLiteral("确定"), top);
+    button1->setObjectName(QStringLiteral("Button1"));
+    auto *button2 = new QPushButton(QStringLiteral("退出"), top);
+    button2->setObjectName(QStringLiteral("Button2"));
+    // Enter in a name edit must not press a button.
+    for (QPushButton *b : {button1, button2}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    connect(button1, &QPushButton::clicked, this,
+            [this] { guarded(m_ctx.prompts, [&] { Button1Click(); }); });
+    connect(button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("NameArea"));
+    m_content->setFixedSize(112 * 8 - 104 + EditWidth + 8, 50 * 32 + 30 + EditHeight + 9);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("NameScroll"));
+    m_scroll->setWidget(m_content);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(top);
+    layout->addWidget(m_scroll, 1);
+}
+
+void TForm2::CreateNameEdits()
+{
+    QFont labelFont = font();
+    labelFont.setPointSize(12);
+    for (int r = 1; r <= 32; ++r) {
+        for (int c = 1; c <= 8; ++c) {
+            const int n = (r - 1) * 8 + c;
+            if (m_nameEdits[size_t(n)])
+                continue;
+            auto *edit = new QLineEdit(m_content);
+            edit->setObjectName(QStringLiteral("IE%1").arg(n));
+            edit->setText(QString::number(n));
+            auto *label = new QLabel(QStringLiteral("《%1》").arg(n), m_content);
+            label->setObjectName(QStringLiteral("IE%1Label").arg(n));
+            label->setFont(labelFont);
+            QPalette red = label->palette();
+            red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+            label->setPalette(red);
+            const int top = 50 * r + 30;
+            const int left = 112 * c - 104;
+            edit->setGeometry(left, top, EditWidth, EditHeight);
+            const int labelHeight = label->sizeHint().height();
+            label->setGeometry(left, top - labelHeight - LabelSpacing, EditWidth, labelHeight);
+            label->setBuddy(edit);
+            edit->hide();
+            label->hide();
+            m_nameEdits[size_t(n)] = edit;
+            m_nameLabels[size_t(n)] = label;
+        }
+    }
+}
+
+void TForm2::setEditShown(int n, bool shown)
+{
+    m_nameEdits[size_t(n)]->setVisible(shown);
+    m_nameLabels[size_t(n)]->setVisible(shown);
+}
+
+// The count as the main window shows it at this moment.
+int TForm2::modeCount(int mode) const
+{
+    const MainView &view = m_ctx.view;
+    const Mode &m = Modes[mode];
+    if (!m.outputs)
+        return number(view.inputCountText(m.kind));
+    return number(view.columnsText(m.kind)) * number(view.rowsText(m.kind));
+}
+
+IniFile &TForm2::modeFile(int mode) const
+{
+    return Modes[mode].kind == MatrixProfile::Kind::SD ? m_ctx.ConfigIni : m_ctx.ConfigVGAIni;
+}
+
+void TForm2::loadMode(int mode)
+{
+    const Mode &m = Modes[mode];
+    const IniFile &file = modeFile(mode);
+    for (int n = 1; n <= EditCount; ++n) {
+        if (n > modeCount(mode)) {
+            setEditShown(n, false);
+            continue;
+        }
+        setEditShown(n, true);
+        m_nameEdits[size_t(n)]->setText(
+            Gbk::decode(file.ReadString(sectionOf(m), keyOf(m, n), QByteArray::number(n))));
+    }
+    // The scroll range ends below the last row shown, as the window's own scroll bars would.
+    const int rows = (qBound(0, modeCount(mode), EditCount) + 7) / 8;
+    m_content->setFixedHeight(50 * rows + 30 + EditHeight + 9);
+    m_nameMode = mode;
+    setWindowTitle(QString::fromUtf8(m.caption));
+}
+
+void TForm2::Button1Click()
+{
+    if (m_nameMode == 0)
+        return;
+    const Mode &m = Modes[m_nameMode];
+    IniFile &file = modeFile(m_nameMode);
+    // There are 256 edits whatever an editable count box holds.
+    const int count = qMin(modeCount(m_nameMode), EditCount);
+    for (int n = 1; n <= count; ++n) {
+        const QByteArray name = Gbk::encode(m_nameEdits[size_t(n)]->text());
+        file.WriteString(sectionOf(m), keyOf(m, n), name);
+        switch (m_nameMode) {
+        case 2:
+            m_ctx.sd.OutputNames[size_t(n - 1)] = name;
+            break;
+        case 3:
+            m_ctx.view.setInputMenuCaption(n, name);
+            break;
+        case 4:
+            m_ctx.hd.OutputNames[size_t(n - 1)] = name;
+            break;
+        default:
+            // SD input names have no menu to follow them; the file is all there is.
+            break;
+        }
+    }
+    if (m_nameMode == 4) {
+        const MatrixProfile::Kind hd = MatrixProfile::Kind::HD;
+        m_ctx.view.RebuildGrid(number(m_ctx.view.columnsText(hd)), number(m_ctx.view.rowsText(hd)));
+    }
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        WindowPlacement::centreOnParent(this);
+}

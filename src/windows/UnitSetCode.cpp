@@ -1,0 +1,428 @@
+#include "UnitSetCode.h"
+
+#include "AppContext.h"
+#include "AppError.h"
+#include "Gbk.h"
+#include "Guard.h"
+#include "HexText.h"
+#include "IniFile.h"
+#include "Links.h"
+#include "MainView.h"
+#include "Prompts.h"
+#include "SwitchCommand.h"
+#include "WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutexLocker>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+#include <algorithm>
+
+namespace {
+
+const QString SdHint = QStringLiteral("HKV");
+const QString HdHint = QStringLiteral("HKVV");
+
+const char *const HelpLines[] = {
+    "例：F2 00 IN 22 OUT 00 ID  ",
+    "（为本公司矩阵另一种协议，在最下",
+    "    方“设置ID”处设置过ID后生效）",
+    "其中：第1、2为固定格式，第3为输入",
+    "，第4为固定，第5为输出，第6为固定",
+    "第7位为ID。",
+    "1.使用上面指令（勾选）",
+    "2.将控制指令字符串写入对应位置",
+    "StrCode1-10。",
+    "3.选择输入、输出的对应位置“输入在",
+    "StrCode3”和“输出在StrCode5”。",
+    "4.开始位置为1时为通道1，所以",
+    "  不需要要勾选“0为1”。",
+    "5.转换形式：15转换应该为0F。",
+    "6.没有校验和位，不用勾选。",
+    "（校验位置字符串不需要填写）",
+    "然后按“保存设置”完成。",
+    "",
+    "如果不勾选“使用上面指令”将会使用",
+    "默认指令，请在“默认指令”选择切",
+    "换模式。",
+};
+
+const char *const DesignSlots[10] = {"F2", "00", "01", "22", "02", "00", "01", "", "", ""};
+
+QString section()
+{
+    return QString::fromUtf8(Keys::Code);
+}
+
+QString key(const char *name)
+{
+    return QString::fromUtf8(name);
+}
+
+// Positions outside 1..10 exist only in hand-edited files; they are shown as the nearest
+// valid slot, so that saving stores what the dialog shows.
+int positionIndex(int stored)
+{
+    return qBound(1, stored, 10) - 1;
+}
+
+} // namespace
+
+TForm3::TForm3(AppContext &ctx, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("修改控制指令"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    setFont(f);
+    setFixedSize(452, 472);
+    buildLayout();
+    UpdateCommandGroups();
+    updatePreview();
+}
+
+void TForm3::buildLayout()
+{
+    m_groupBox1 = new QGroupBox(QStringLiteral("AV矩阵控制指令设置"), this);
+    m_groupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    m_groupBox1->setGeometry(0, 0, 452, 472);
+
+    buildTemplateGroup();
+
+    m_checkCode = new QCheckBox(QStringLiteral("使用上面指令（不勾为下面指令）"), m_groupBox1);
+    m_checkCode->setObjectName(QStringLiteral("CheckCode"));
+    m_checkCode->setGeometry(16, 306, 300, 22);
+    m_checkCode->setChecked(true);
+    // CheckCodeClick: the groups follow the box, also when an opening sets it.
+    connect(m_checkCode, &QCheckBox::toggled, this, [this] { UpdateCommandGroups(); });
+
+    m_button1 = new QPushButton(QStringLiteral("保存设置"), m_groupBox1);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button1->setProperty("hint", SdHint);
+    m_button1->setAutoDefault(false);
+    m_button1->setGeometry(340, 304, 96, 26);
+    connect(m_button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+
+    buildDefaultGroup();
+}
+
+void TForm3::buildTemplateGroup()
+{
+    m_groupBox3 = new QGroupBox(QStringLiteral("其他指令"), m_groupBox1);
+    m_groupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    m_groupBox3->setGeometry(8, 20, 436, 280);
+
+    for (int n = 1; n <= 10; ++n) {
+        const int top = 22 + (n - 1) * 22;
+        auto *label = new QLabel(QStringLiteral("StrCode%1：").arg(n), m_groupBox3);
+        label->setObjectName(QStringLiteral("Label%1").arg(n));
+        label->setGeometry(10, top, 78, 20);
+        auto *edit = new QLineEdit(QString::fromLatin1(DesignSlots[n - 1]), m_groupBox3);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(n));
+        edit->setGeometry(90, top, 60, 20);
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] { updatePreview(); });
+        m_slotEdits[size_t(n - 1)] = edit;
+    }
+
+    auto *previewLabel = new QLabel(QStringLiteral("指令预览（输入1→输出2）："), m_groupBox3);
+    previewLabel->setObjectName(QStringLiteral("PreviewLabel"));
+    previewLabel->setGeometry(10, 246, 150, 22);
+    m_preview = new QLineEdit(m_groupBox3);
+    m_preview->setObjectName(QStringLiteral("CommandPreview"));
+    m_preview->setReadOnly(true);
+    m_preview->setFocusPolicy(Qt::ClickFocus);
+    m_preview->setToolTip(QStringLiteral("按当前（未保存）的设置，输入1切换到输出2时发送的数据"));
+    m_preview->setGeometry(162, 246, 264, 22);
+
+    auto *memo1 = new QPlainTextEdit(m_groupBox3);
+    memo1->setObjectName(QStringLiteral("Memo1"));
+    memo1->setReadOnly(true);
+    memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QStringList help;
+    for (const char *line : HelpLines)
+        help << QString::fromUtf8(line);
+    memo1->setPlainText(help.join(QLatin1Char('\n')));
+    memo1->setGeometry(162, 22, 264, 130);
+
+    m_comboBox1 = new QComboBox(m_groupBox3);
+    m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    m_comboBox2 = new QComboBox(m_groupBox3);
+    m_comboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    for (int n = 1; n <= 10; ++n) {
+        m_comboBox1->addItem(QStringLiteral("输入在StrCode%1").arg(n));
+        m_comboBox2->addItem(QStringLiteral("输出在StrCode%1").arg(n));
+    }
+    m_comboBox1->setGeometry(162, 158, 128, 22);
+    m_comboBox2->setGeometry(298, 158, 128, 22);
+    connect(m_comboBox1, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(m_comboBox2, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+
+    auto *label11 = new QLabel(QStringLiteral("转换形式：15转为"), m_groupBox3);
+    label11->setObjectName(QStringLiteral("Label11"));
+    label11->setGeometry(162, 186, 110, 22);
+    m_edit11 = new QLineEdit(QStringLiteral("0F"), m_groupBox3);
+    m_edit11->setObjectName(QStringLiteral("Edit11"));
+    m_edit11->setGeometry(274, 186, 60, 22);
+    m_edit11->installEventFilter(this);
+    connect(m_edit11, &QLineEdit::textChanged, this, [this] { updatePreview(); });
+
+    m_zeroToOne = new QCheckBox(QStringLiteral("0为1（通道1数值）"), m_groupBox3);
+    m_zeroToOne->setObjectName(QStringLiteral("ZeroToOne"));
+    m_zeroToOne->setGeometry(162, 214, 150, 22);
+    m_check = new QCheckBox(QStringLiteral("校验和"), m_groupBox3);
+    m_check->setObjectName(QStringLiteral("Check"));
+    m_check->setGeometry(320, 214, 100, 22);
+    connect(m_zeroToOne, &QCheckBox::toggled, this, [this] { updatePreview(); });
+    connect(m_check, &QCheckBox::toggled, this, [this] { updatePreview(); });
+}
+
+void TForm3::buildDefaultGroup()
+{
+    m_groupBox2 = new QGroupBox(QStringLiteral("默认指令"), m_groupBox1);
+    m_groupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    m_groupBox2->setGeometry(8, 336, 436, 128);
+
+    const char *const captions[3] = {"音视频同步（AV）", "视频独立（VGA/V）", "音频独立（AUDIO）"};
+    for (int k = 1; k <= 3; ++k) {
+        auto *radio = new QRadioButton(QString::fromUtf8(captions[k - 1]), m_groupBox2);
+        radio->setObjectName(QStringLiteral("RadioButton%1").arg(k));
+        radio->setGeometry(14, 22 + (k - 1) * 32, 190, 24);
+        connect(radio, &QRadioButton::toggled, this, [this, k](bool checked) {
+            if (checked)
+                RadioButtonClick(k);
+        });
+        m_modeButtons[size_t(k - 1)] = radio;
+    }
+    // Checked at design time, before any handler is connected to the others' state.
+    m_modeButtons[1]->blockSignals(true);
+    m_modeButtons[1]->setChecked(true);
+    m_modeButtons[1]->blockSignals(false);
+
+    auto *groupBox4 = new QGroupBox(QStringLiteral("设置ID"), m_groupBox2);
+    groupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    groupBox4->setGeometry(214, 18, 210, 98);
+    auto *label12 = new QLabel(QStringLiteral("ID："), groupBox4);
+    label12->setObjectName(QStringLiteral("Label12"));
+    label12->setGeometry(14, 30, 30, 22);
+    m_comboID = new QComboBox(groupBox4);
+    m_comboID->setObjectName(QStringLiteral("ComboID"));
+    m_comboID->setEditable(true);
+    m_comboID->setInsertPolicy(QComboBox::NoInsert);
+    for (int id = 0; id <= 0x19; ++id)
+        m_comboID->addItem(QStringLiteral("%1").arg(id, 2, 16, QLatin1Char('0')).toUpper());
+    m_comboID->setCurrentIndex(1);
+    m_comboID->setGeometry(46, 30, 70, 22);
+    m_comboID->lineEdit()->installEventFilter(this);
+    auto *button2 = new QPushButton(QStringLiteral("确定"), groupBox4);
+    button2->setObjectName(QStringLiteral("Button2"));
+    button2->setAutoDefault(false);
+    button2->setGeometry(126, 28, 70, 26);
+    connect(button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+}
+
+MatrixProfile &TForm3::target() const
+{
+    return m_button1->property("hint").toString() == SdHint ? m_ctx.sd : m_ctx.hd;
+}
+
+IniFile &TForm3::targetFile() const
+{
+    return target().kind == MatrixProfile::Kind::SD ? m_ctx.ConfigIni : m_ctx.ConfigVGAIni;
+}
+
+void TForm3::openFor(MatrixProfile::Kind kind)
+{
+    loadFor(kind);
+    exec();
+}
+
+void TForm3::loadFor(MatrixProfile::Kind kind)
+{
+    m_button1->setProperty("hint", kind == MatrixProfile::Kind::SD ? SdHint : HdHint);
+    const IniFile &file = targetFile();
+    const bool hd = target().kind == MatrixProfile::Kind::HD;
+
+    m_edit11->setText(Gbk::decode(file.ReadString(section(), key(Keys::Conv15), "0F")));
+    m_zeroToOne->setChecked(file.ReadBool(section(), key(Keys::ZeroIsOne), false));
+    m_check->setChecked(file.ReadBool(section(), key(Keys::Checksum), hd));
+    m_checkCode->setChecked(file.ReadBool(section(), key(Keys::UseTemplate), false));
+    m_comboBox1->setCurrentIndex(
+        positionIndex(file.ReadInteger(section(), key(Keys::InputPos), 2)));
+    m_comboBox2->setCurrentIndex(
+        positionIndex(file.ReadInteger(section(), key(Keys::OutputPos), 4)));
+    for (int n = 1; n <= 10; ++n)
+        m_slotEdits[size_t(n - 1)]->setText(
+            Gbk::decode(file.ReadString(section(), Keys::strCode(n), QByteArray())));
+
+    const int code = file.ReadInteger(section(), key(Keys::ModeCode), 2);
+    if (code >= 1 && code <= 3) {
+        {
+            QMutexLocker lock(&target().mutex);
+            target().ModeLetter = modeLetterFor(code);
+        }
+        // A change of the selection runs the button's handler, which stores the code again.
+        m_modeButtons[size_t(code - 1)]->setChecked(true);
+    }
+    updatePreview();
+}
+
+void TForm3::UpdateCommandGroups()
+{
+    const bool useTemplate = m_checkCode->isChecked();
+    m_groupBox2->setEnabled(!useTemplate);
+    m_groupBox3->setEnabled(useTemplate);
+}
+
+// RadioButton1Click .. RadioButton3Click: the default mode is stored at once.
+void TForm3::RadioButtonClick(int code)
+{
+    guarded(m_ctx.prompts, [&] {
+        {
+            QMutexLocker lock(&target().mutex);
+            target().ModeLetter = modeLetterFor(code);
+        }
+        targetFile().WriteInteger(section(), key(Keys::ModeCode), code);
+    });
+}
+
+void TForm3::Button1Click()
+{
+    guarded(m_ctx.prompts, [&] {
+        MatrixProfile &profile = target();
+        IniFile &file = targetFile();
+        // Each value reaches the file before the builders see it in memory, so a failed
+        // write leaves the profile as the file has it from that value on.
+        const bool useTemplate = m_checkCode->isChecked();
+        file.WriteBool(section(), key(Keys::UseTemplate), useTemplate);
+        {
+            QMutexLocker lock(&profile.mutex);
+            profile.UseTemplate = useTemplate;
+        }
+        m_ctx.view.setTemplateChecked(profile.kind, useTemplate);
+
+        const bool zeroIsOne = m_zeroToOne->isChecked();
+        file.WriteBool(section(), key(Keys::ZeroIsOne), zeroIsOne);
+        {
+            QMutexLocker lock(&profile.mutex);
+            profile.ZeroIsOne = zeroIsOne;
+        }
+        const bool useChecksum = m_check->isChecked();
+        file.WriteBool(section(), key(Keys::Checksum), useChecksum);
+        {
+            QMutexLocker lock(&profile.mutex);
+            profile.UseChecksum = useChecksum;
+        }
+        const QByteArray conv15 = Gbk::encode(m_edit11->text());
+        file.WriteString(section(), key(Keys::Conv15), conv15);
+        {
+            QMutexLocker lock(&profile.mutex);
+            profile.Conv15 = conv15;
+        }
+        const int inputPos = m_comboBox1->currentIndex() + 1;
+        file.WriteInteger(section(), key(Keys::InputPos), inputPos);
+        {
+            QMutexLocker lock(&profile.mutex);
+            profile.InputPos = inputPos;
+        }
+        const int outputPos = m_comboBox2->currentIndex() + 1;
+        file.WriteInteger(section(), key(Keys::OutputPos), outputPos);
+        {
+            QMutexLocker lock(&profile.mutex);
+            profile.OutputPos = outputPos;
+        }
+        for (int n = 1; n <= 10; ++n) {
+            const QByteArray slot = Gbk::encode(m_slotEdits[size_t(n - 1)]->text());
+            file.WriteString(section(), Keys::strCode(n), slot);
+            QMutexLocker lock(&profile.mutex);
+            profile.StrCodes[size_t(n - 1)] = slot;
+        }
+        accept();
+    });
+}
+
+// The set-ID command goes to the serial port alone; a closed port is the link's own error.
+void TForm3::Button2Click()
+{
+    guarded(m_ctx.prompts, [&] {
+        const QByteArray text
+            = QByteArrayLiteral("44 45 56 41 ") + Gbk::encode(m_comboID->currentText());
+        m_ctx.links.writeSerial(HexTextToStr(text));
+    });
+}
+
+// What input 1 to output 2 would send with the settings as they stand in the dialog; built
+// on a profile of its own, since a build rewrites the channel slots of its profile.
+void TForm3::updatePreview()
+{
+    MatrixProfile scratch(target().kind);
+    for (int n = 0; n < 10; ++n)
+        scratch.StrCodes[size_t(n)] = Gbk::encode(m_slotEdits[size_t(n)]->text());
+    scratch.InputPos = m_comboBox1->currentIndex() + 1;
+    scratch.OutputPos = m_comboBox2->currentIndex() + 1;
+    scratch.Conv15 = Gbk::encode(m_edit11->text());
+    scratch.ZeroIsOne = m_zeroToOne->isChecked();
+    scratch.UseChecksum = m_check->isChecked();
+    scratch.UseTemplate = true;
+    QString shown;
+    try {
+        const SwitchCommand cmd = BuildTemplateCommand(scratch, "1", 2);
+        shown = cmd.form == SwitchCommand::Form::None
+            ? cmd.error
+            : QString::fromLatin1(StrToHexText(cmd.bytes));
+    } catch (const AppError &e) {
+        shown = e.message();
+    }
+    shown.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    m_preview->setText(shown);
+    m_preview->setCursorPosition(0);
+}
+
+// True when the typed character is dropped. Keys that type nothing, and the focus keys,
+// pass: the filter is about characters.
+bool TForm3::Edit1KeyPress(QKeyEvent *event, QObject *edit)
+{
+    const int k = event->key();
+    if (event->text().isEmpty() || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Delete)
+        return false;
+    const ushort u = event->text().at(0).unicode();
+    if (u == 8 || u == '.' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F'))
+        return false;
+    if (u >= 'a' && u <= 'f') {
+        QKeyEvent upper(QEvent::KeyPress, k, event->modifiers() & ~Qt::ShiftModifier,
+                        QString(QChar(u - 'a' + 'A')), event->isAutoRepeat());
+        QCoreApplication::sendEvent(edit, &upper);
+    }
+    return true;
+}
+
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress
+        && (watched == m_edit11 || watched == m_comboID->lineEdit()
+            || std::find(m_slotEdits.begin(), m_slotEdits.end(), watched) != m_slotEdits.end()))
+        return Edit1KeyPress(static_cast<QKeyEvent *>(event), watched);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    UpdateCommandGroups();
+    if (!event->spontaneous())
+        WindowPlacement::centreOnParent(this);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "IniFile.h"
+#include "NullHotKeyService.h"
+#include "RecordingPrompts.h"
+#include "UnitCode.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+class QPlainTextEdit;
+class RoutingGrid;
+
+// A main window over its own temporary settings folder, with recording dialogs, no global
+// hot keys and an exit that is recorded instead of ending the test.
+class MainWindowFixture
+{
+public:
+    MainWindowFixture();
+    ~MainWindowFixture();
+
+    QString folder() const { return m_dir.path(); }
+    IniFile config() const { return IniFile(m_dir.filePath(QStringLiteral("Config"))); }
+    IniFile configVGA() const { return IniFile(m_dir.filePath(QStringLiteral("ConfigVGA"))); }
+    QByteArray fileBytes(const QString &name) const;
+    bool fileExists(const QString &name) const;
+
+    // Builds TForm1 (its start-up runs) and, with `show`, shows it at its design size.
+    TForm1 &start(bool show = true);
+    TForm1 &form() { return *m_form; }
+
+    template<typename T>
+    T *find(const QString &name) const
+    {
+        return m_form->findChild<T *>(name);
+    }
+    RoutingGrid *grid() const;
+    QPlainTextEdit *log() const; // mmo1 of the log window
+    QStringList logLines() const;
+
+    // Presses the left button on one cell and releases it on another (or the same).
+    void dragCells(int fromColumn, int fromRow, int toColumn, int toRow);
+    // Left press and release at points of the grid's viewport.
+    void drag(const QPoint &from, const QPoint &to);
+    QPoint cellCentre(int column, int row) const;
+    // Picks input n from the input menu (as a click on InputV<n>) and closes the menu.
+    void chooseInput(int n);
+
+    RecordingPrompts prompts;
+    NullHotKeyService hotKeys;
+    QList<int> exitCodes;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TForm1> m_form;
+};

@@ -1,0 +1,327 @@
+// Block switching end to end: a block dragged over the routing grid, an input picked from the
+// menu, and the commands on a real pseudo-terminal and a TCP peer on 127.0.0.1, with the route
+// record, the cells, ConfigVGA and the log window following.
+#include "MainWindowFixture.h"
+
+#include "Gbk.h"
+#include "Lamp.h"
+#include "Pty.h"
+#include "RoutingGrid.h"
+#include "TcpPeer.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <sys/resource.h>
+
+namespace {
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray joined(const QList<QByteArray> &commands)
+{
+    QByteArray all;
+    for (const QByteArray &c : commands)
+        all += c;
+    return all;
+}
+
+QList<QByteArray> textCommands(int input, const QList<int> &outputs)
+{
+    QList<QByteArray> out;
+    for (int o : outputs)
+        out << QByteArray::number(input) + 'V' + QByteArray::number(o);
+    return out;
+}
+
+// When the last byte of each command arrived, from time-stamped chunks.
+template<typename Chunks>
+QList<qint64> arrivalTimes(const Chunks &chunks, const QList<QByteArray> &commands)
+{
+    QList<qint64> times;
+    qint64 received = 0;
+    qint64 nextEnd = 0;
+    int k = 0;
+    for (const auto &chunk : chunks) {
+        received += chunk.bytes.size();
+        while (k < commands.size() && received >= nextEnd + commands[k].size()) {
+            nextEnd += commands[k].size();
+            times << chunk.msecs;
+            ++k;
+        }
+    }
+    return times;
+}
+
+double cpuSeconds()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// A window with the serial port on `pty`, a grid of columns x rows and the HD interval
+// at the given list index, showing the grid tab.
+void prepare(MainWindowFixture &f, Pty &pty, int columns, int rows, int intervalIndex)
+{
+    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    f.configVGA().WriteInteger(u("行列设置"), u("行"), columns - 2);
+    f.configVGA().WriteInteger(u("行列设置"), u("列"), rows - 2);
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), intervalIndex);
+}
+
+void showGrid(MainWindowFixture &f)
+{
+    f.find<QTabWidget>("PageControl1")->setCurrentIndex(0);
+    QTest::qWait(50);
+}
+
+void connectTcp(MainWindowFixture &f, TcpPeer &peer)
+{
+    f.find<QLineEdit>("LedIP")->setText(QStringLiteral("127.0.0.1"));
+    f.find<QLineEdit>("LedPort")->setText(QString::number(peer.port()));
+    QTest::mouseClick(f.find<QPushButton>("BtnNetSwitch"), Qt::LeftButton);
+    QTRY_VERIFY(peer.hasClient());
+}
+} // namespace
+
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
+class BlockSwitchTest final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void blockOnBothLinks();
+    void templateCommandsOnTheWire();
+    void formatErrorShownForEachCell();
+    void blockCorners_data();
+    void blockCorners();
+    void rightClickKeepsTheCorners();
+    void displayNameIsTheRouteEntry();
+    void deviceVanishesInTheMiddle();
+};
+
+void BlockSwitchTest::blockOnBothLinks()
+{
+    Pty pty;
+    TcpPeer peer;
+    MainWindowFixture f;
+    prepare(f, pty, 4, 3, 2); // 100 ms
+    TForm1 &form = f.start();
+    connectTcp(f, peer);
+    showGrid(f);
+    pty.clearChunks();
+
+    f.dragCells(0, 0, 1, 2);
+    f.chooseInput(3);
+
+    const QList<int> outputs{1, 2, 5, 6, 9, 10};
+    const QList<QByteArray> commands = textCommands(3, outputs);
+    const QByteArray wire = joined(commands);
+    QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
+    QCOMPARE(peer.readAtLeast(wire.size(), 5000), wire);
+
+    // One command per interval: never two at once, never stalled.
+    const QList<qint64> times = arrivalTimes(pty.chunks(), commands);
+    QCOMPARE(times.size(), commands.size());
+    for (int k = 1; k < times.size(); ++k) {
+        const qint64 gap = times[k] - times[k - 1];
+        QVERIFY2(gap >= 70 && gap < 1500, qPrintable(QStringLiteral("gap %1 ms").arg(gap)));
+    }
+
+    QStringList expectedLog;
+    for (const QByteArray &c : commands)
+        expectedLog << QString::fromLatin1(c);
+    QTRY_COMPARE(f.logLines(), expectedLog);
+
+    AppContext &ctx = form.context();
+    IniFile vga = f.configVGA();
+    for (int n = 0; n < 12; ++n) {
+        const bool switched = outputs.contains(n + 1);
+        const QByteArray route = switched ? QByteArray("3") : QByteArray();
+        QCOMPARE(ctx.hd.RouteRecord[n], route);
+        QCOMPARE(f.grid()->cellText(n % 4, n / 4), QByteArray::number(n + 1) + (switched ? ".3" : ""));
+        QCOMPARE(vga.ReadString(u("切换过程记录"), QStringLiteral("输出%1").arg(n + 1), "-"),
+                 switched ? route : QByteArray("-"));
+    }
+    QVERIFY(f.prompts.shown.isEmpty());
+}
+
+void BlockSwitchTest::templateCommandsOnTheWire()
+{
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 2, 2, 0);
+    IniFile vga = f.configVGA();
+    const QString code = u("代码格式设置");
+    const QList<QByteArray> slotTexts{"BB", "00", "01", "00"};
+    for (int k = 0; k < slotTexts.size(); ++k)
+        vga.WriteString(code, QStringLiteral("StrCode%1").arg(k + 1), slotTexts[k]);
+    vga.WriteInteger(code, u("输入位于"), 2);
+    vga.WriteInteger(code, u("输出位于"), 4);
+    vga.WriteBool(code, u("0为1"), true);
+    vga.WriteBool(code, u("校验和"), false);
+    vga.WriteBool(code, u("是否使用第三方控制协议"), true);
+    f.start();
+    showGrid(f);
+
+    f.dragCells(0, 0, 1, 0);
+    f.chooseInput(3);
+    // Channels one lower: input 3 as 02, outputs 1 and 2 as 00 and 01.
+    const QByteArray wire("\xBB\x02\x01\x00\xBB\x02\x01\x01", 8);
+    QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
+    QTRY_COMPARE(f.logLines(), (QStringList{"BB020100", "BB020101"}));
+}
+
+void BlockSwitchTest::formatErrorShownForEachCell()
+{
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 2, 2, 0);
+    IniFile vga = f.configVGA();
+    vga.WriteString(u("代码格式设置"), u("StrCode1"), "BB");
+    vga.WriteString(u("代码格式设置"), u("转换形式-15转为"), "FF");
+    vga.WriteBool(u("代码格式设置"), u("是否使用第三方控制协议"), true);
+    TForm1 &form = f.start();
+    showGrid(f);
+    int routesWhenShown = -1;
+    f.prompts.onShown = [&](const RecordingPrompts::Shown &) {
+        if (routesWhenShown < 0)
+            routesWhenShown = int(!form.context().hd.RouteRecord[0].isEmpty());
+    };
+
+    f.dragCells(0, 0, 1, 0);
+    f.chooseInput(2);
+    QTRY_COMPARE(form.context().hd.RouteRecord[1], QByteArray("2"));
+    QTRY_COMPARE(f.prompts.messages().size(), 2);
+    QVERIFY(f.prompts.messages().first().startsWith(u("代码格式不正确！请重新设置。")));
+    QCOMPARE(routesWhenShown, 0); // the worker waits for the message before the cell's steps
+    QCOMPARE(form.context().hd.RouteRecord[0], QByteArray("2"));
+    QCOMPARE(f.grid()->cellText(1, 0), QByteArray("2.2"));
+    QCOMPARE(f.configVGA().ReadString(u("切换过程记录"), u("输出2"), "-"), QByteArray("2"));
+    QTest::qWait(200);
+    QVERIFY(pty.readFor(100).isEmpty());
+    QVERIFY(f.logLines().isEmpty());
+}
+
+void BlockSwitchTest::blockCorners_data()
+{
+    // Corners as cells of a 4 x 5 grid; column -1 is a point above and left of the grid,
+    // column 99 a point right of the last cell in the given row.
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QList<int>>("outputs");
+    QTest::newRow("single click") << QPoint(2, 3) << QPoint(2, 3) << QList<int>{15};
+    QTest::newRow("up-left drag swaps corners")
+        << QPoint(3, 4) << QPoint(1, 1) << QList<int>{6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20};
+    QTest::newRow("down-left drag: no rows") << QPoint(3, 1) << QPoint(1, 4) << QList<int>{};
+    QTest::newRow("up-right drag: no rows") << QPoint(1, 1) << QPoint(3, 0) << QList<int>{};
+    QTest::newRow("release above-left of the grid")
+        << QPoint(1, 1) << QPoint(-1, -1) << QList<int>{1, 2, 5, 6};
+    QTest::newRow("release right of the last column")
+        << QPoint(2, 0) << QPoint(99, 0) << QList<int>{3, 4};
+}
+
+void BlockSwitchTest::blockCorners()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QList<int>, outputs);
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 4, 5, 0); // 50 ms
+    TForm1 &form = f.start();
+    showGrid(f);
+    RoutingGrid *grid = f.grid();
+    auto point = [&](const QPoint &cell) {
+        if (cell.x() == -1)
+            return QPoint(-4, -4);
+        if (cell.x() == 99)
+            return QPoint(grid->viewport()->width() - 2, f.cellCentre(0, cell.y()).y());
+        return f.cellCentre(cell.x(), cell.y());
+    };
+    f.drag(point(from), point(to));
+    f.chooseInput(3);
+
+    const QByteArray wire = joined(textCommands(3, outputs));
+    if (outputs.isEmpty()) {
+        QVERIFY(pty.readFor(400).isEmpty());
+    } else {
+        QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
+        QVERIFY(pty.readFor(150).isEmpty());
+    }
+    for (int n = 0; n < 20; ++n)
+        QTRY_COMPARE(form.context().hd.RouteRecord[n],
+                     outputs.contains(n + 1) ? QByteArray("3") : QByteArray());
+}
+
+void BlockSwitchTest::rightClickKeepsTheCorners()
+{
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 4, 5, 0);
+    f.start();
+    showGrid(f);
+    f.dragCells(0, 0, 1, 0);
+    f.chooseInput(1);
+    QCOMPARE(pty.readAtLeast(6, 5000), QByteArray("1V11V2"));
+
+    QTest::mouseClick(f.grid()->viewport(), Qt::RightButton, {}, f.cellCentre(3, 4));
+    f.chooseInput(4);
+    QCOMPARE(pty.readAtLeast(6, 5000), QByteArray("4V14V2"));
+}
+
+void BlockSwitchTest::displayNameIsTheRouteEntry()
+{
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 2, 2, 0);
+    f.configVGA().WriteString(u("输入名称设置"), u("INPUT3"), "DVD");
+    f.configVGA().WriteString(u("输出名称设置"), u("OUTPUT4"), "1.5");
+    TForm1 &form = f.start();
+    showGrid(f);
+    f.dragCells(1, 1, 1, 1);
+    f.chooseInput(3);
+    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("3V4"));
+    QTRY_COMPARE(form.context().hd.RouteRecord[3], QByteArray("DVD"));
+    QCOMPARE(f.grid()->cellText(1, 1), QByteArray("1.5.DVD"));
+    QCOMPARE(f.configVGA().ReadString(u("切换过程记录"), u("输出4"), "-"), QByteArray("DVD"));
+}
+
+void BlockSwitchTest::deviceVanishesInTheMiddle()
+{
+    Pty pty;
+    TcpPeer peer;
+    MainWindowFixture f;
+    prepare(f, pty, 2, 2, 5); // 200 ms
+    TForm1 &form = f.start();
+    connectTcp(f, peer);
+    showGrid(f);
+    pty.releaseSlave();
+
+    f.dragCells(0, 0, 1, 1);
+    f.chooseInput(3);
+    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("3V1"));
+    pty.closeMaster();
+
+    // The serial port is given up at once; the block goes on over TCP.
+    const QByteArray all = joined(textCommands(3, {1, 2, 3, 4}));
+    QCOMPARE(peer.readAtLeast(all.size(), 5000), all);
+    QTRY_VERIFY(!form.context().links.isSerialOpen());
+    QVERIFY(!f.find<Lamp>("ComLed1")->isLit());
+    QCOMPARE(f.find<QPushButton>("BtnSwitch")->text(), u("打开串口"));
+    QTRY_COMPARE(form.context().hd.RouteRecord[3], QByteArray("3"));
+
+    const double before = cpuSeconds();
+    QTest::qWait(500);
+    const double used = cpuSeconds() - before;
+    QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
+    QCOMPARE(f.prompts.errors().size(), 1);
+}
+
+QTEST_MAIN(BlockSwitchTest)
+#include "tst_blockswitch.moc"

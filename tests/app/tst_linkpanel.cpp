@@ -1,0 +1,207 @@
+// The link panel of the main window against a real pseudo-terminal and a TCP peer on
+// 127.0.0.1: lamps, captions, what is remembered in Config, and the refusals.
+#include "MainWindowFixture.h"
+
+#include "Gbk.h"
+#include "Lamp.h"
+#include "Pty.h"
+#include "TcpPeer.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+} // namespace
+
+class LinkPanelTest final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void storedPortOpensAtStart();
+    void switchButtonTogglesThePort();
+    void settingsDialogChangesAndRemembersThePort();
+    void settingsDialogCancelled();
+    void connectAndDisconnect();
+    void connectRefused_data();
+    void connectRefused();
+    void receivedBytesReachTheLogWindow();
+};
+
+void LinkPanelTest::storedPortOpensAtStart()
+{
+    Pty pty;
+    QVERIFY(pty.isValid());
+    MainWindowFixture f;
+    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    f.start();
+    QVERIFY(f.prompts.errors().isEmpty());
+    QVERIFY(f.find<Lamp>("ComLed1")->isLit());
+    QCOMPARE(f.find<QPushButton>("BtnSwitch")->text(), u("关闭串口"));
+    QCOMPARE(f.config().ReadString(u("串口设置"), u("串口"), "?"), pty.slavePath().toUtf8());
+}
+
+void LinkPanelTest::switchButtonTogglesThePort()
+{
+    Pty pty;
+    MainWindowFixture f;
+    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    TForm1 &form = f.start();
+    auto *button = f.find<QPushButton>("BtnSwitch");
+    auto *lamp = f.find<Lamp>("ComLed1");
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!form.context().links.isSerialOpen());
+    QVERIFY(!lamp->isLit());
+    QCOMPARE(button->text(), u("打开串口"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(form.context().links.isSerialOpen());
+    QVERIFY(lamp->isLit());
+    QCOMPARE(button->text(), u("关闭串口"));
+    form.context().links.SendToLinks("1V1");
+    QCOMPARE(pty.readAtLeast(3, 2000), QByteArray("1V1"));
+    QVERIFY(f.prompts.errors().isEmpty());
+}
+
+void LinkPanelTest::settingsDialogChangesAndRemembersThePort()
+{
+    Pty first;
+    Pty second;
+    MainWindowFixture f;
+    f.config().WriteString(u("串口设置"), u("串口"), first.slavePath().toUtf8());
+    TForm1 &form = f.start();
+    SerialSettings answer = form.context().links.serialSettings();
+    answer.portName = second.slavePath();
+    answer.baudRate = 19200;
+    f.prompts.serialAnswer = answer;
+
+    QTest::mouseClick(f.find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QCOMPARE(f.prompts.texts("serialSettings"), QStringList{first.slavePath()});
+    QVERIFY(form.context().links.isSerialOpen());
+    QCOMPARE(form.context().links.serialSettings().baudRate, 19200);
+    QCOMPARE(f.config().ReadString(u("串口设置"), u("串口"), "?"), second.slavePath().toUtf8());
+    form.context().links.SendToLinks("2V2");
+    QCOMPARE(second.readAtLeast(3, 2000), QByteArray("2V2"));
+}
+
+void LinkPanelTest::settingsDialogCancelled()
+{
+    Pty pty;
+    MainWindowFixture f;
+    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    TForm1 &form = f.start();
+    const SerialSettings before = form.context().links.serialSettings();
+    const QByteArray configBefore = f.fileBytes("Config");
+    f.prompts.serialAnswer.reset();
+    QTest::mouseClick(f.find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QCOMPARE(form.context().links.serialSettings(), before);
+    QVERIFY(form.context().links.isSerialOpen());
+    QCOMPARE(f.fileBytes("Config"), configBefore);
+}
+
+void LinkPanelTest::connectAndDisconnect()
+{
+    TcpPeer peer;
+    MainWindowFixture f;
+    TForm1 &form = f.start();
+    auto *button = f.find<QPushButton>("BtnNetSwitch");
+    auto *lamp = f.find<Lamp>("NetLed");
+    QCOMPARE(button->text(), u("打开网络"));
+    f.find<QLineEdit>("LedIP")->setText(QStringLiteral("127.0.0.1"));
+    f.find<QLineEdit>("LedPort")->setText(QString::number(peer.port()));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(form.context().links.isTcpConnected());
+    QCOMPARE(button->text(), u("断开网络"));
+    QVERIFY(lamp->isLit());
+    QTRY_VERIFY(peer.hasClient());
+
+    IniFile config = f.config();
+    const QByteArray port = QByteArray::number(peer.port());
+    QCOMPARE(config.ReadString(u("网络控制"), u("IP"), "?"), QByteArray("127.0.0.1"));
+    QCOMPARE(config.ReadString(u("网络控制"), u("Port"), "?"), port);
+    QCOMPARE(config.ReadString(u("网络设置"), u("IP"), "?"), QByteArray("127.0.0.1"));
+    QCOMPARE(config.ReadString(u("网络设置"), u("Port"), "?"), port);
+    // The connected event writes before the button's handler does.
+    const QByteArray file = f.fileBytes("Config");
+    const int control = file.indexOf("[" + Gbk::encode(u("网络控制")) + "]");
+    const int settings = file.indexOf("[" + Gbk::encode(u("网络设置")) + "]");
+    QVERIFY(control >= 0 && settings > control);
+
+    form.context().links.SendToLinks("3V4");
+    QCOMPARE(peer.readAtLeast(3, 2000), QByteArray("3V4"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!form.context().links.isTcpConnected());
+    QCOMPARE(button->text(), u("连接网络"));
+    QVERIFY(!lamp->isLit());
+    QCOMPARE(f.prompts.errors().size(), 1); // the start-up port error only
+}
+
+void LinkPanelTest::connectRefused_data()
+{
+    QTest::addColumn<QString>("portText"); // "closed": a port nobody listens on
+    QTest::addColumn<QString>("error");    // empty: the socket's own text
+    QTest::newRow("refused") << "closed" << QString();
+    QTest::newRow("letters") << "10x" << "'10x' is not a valid integer value";
+    QTest::newRow("dot") << "80.0" << "'80.0' is not a valid integer value";
+    QTest::newRow("empty") << "" << "'' is not a valid integer value";
+    QTest::newRow("too large") << "70000" << "'70000' is not a valid port number (0..65535)";
+}
+
+void LinkPanelTest::connectRefused()
+{
+    QFETCH(QString, portText);
+    QFETCH(QString, error);
+    MainWindowFixture f;
+    f.config().WriteString(u("网络设置"), u("IP"), "127.0.0.1");
+    TForm1 &form = f.start();
+    f.prompts.shown.clear();
+    const QByteArray configBefore = f.fileBytes("Config");
+    f.find<QLineEdit>("LedPort")->setText(
+        portText == QLatin1String("closed") ? QString::number(closedPort()) : portText);
+
+    QTest::mouseClick(f.find<QPushButton>("BtnNetSwitch"), Qt::LeftButton);
+    QCOMPARE(f.prompts.errors().size(), 1);
+    if (!error.isEmpty())
+        QCOMPARE(f.prompts.errors().first(), error);
+    QVERIFY(!form.context().links.isTcpConnected());
+    QCOMPARE(f.find<QPushButton>("BtnNetSwitch")->text(), u("打开网络"));
+    QVERIFY(!f.find<Lamp>("NetLed")->isLit());
+    QCOMPARE(f.fileBytes("Config"), configBefore);
+}
+
+void LinkPanelTest::receivedBytesReachTheLogWindow()
+{
+    Pty pty;
+    MainWindowFixture f;
+    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    f.start();
+    QWidget *form5 = f.find<QWidget>("Form5");
+    auto *received = form5->findChild<QPlainTextEdit *>(QStringLiteral("mmo2"));
+    QVERIFY(received);
+    pty.write(QByteArray("\x0d\x0a", 2));
+    // Shown while the window is hidden, in hex by default.
+    QTRY_COMPARE(received->toPlainText(), QStringLiteral("0D 0A"));
+    QVERIFY(!form5->isVisible());
+}
+
+QTEST_MAIN(LinkPanelTest)
+#include "tst_linkpanel.moc"

@@ -1,0 +1,471 @@
+// The main window as the operator meets it: the first run, what start-up restores, the HD
+// settings group, the tabs, the auxiliary windows and the close.
+#include "MainWindowFixture.h"
+
+#include "Gbk.h"
+#include "RoutingGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+int visibleInputs(TForm1 &form)
+{
+    int visible = 0;
+    for (int n = 1; n <= 256; ++n)
+        if (form.findChild<QAction *>(QStringLiteral("InputV%1").arg(n))->isVisible())
+            ++visible;
+    return visible;
+}
+} // namespace
+
+class MainWindowTest final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstRun();
+    void restoresStoredState();
+    void storedTab_data();
+    void storedTab();
+    void userTabChangeIsStored();
+    void hdSetButtonStoresLayoutAndNames();
+    void setButtonsRefuseBadInputCount_data();
+    void setButtonsRefuseBadInputCount();
+    void sdSetButtonStoresItsLayout();
+    void intervalChange();
+    void keyFilters_data();
+    void keyFilters();
+    void pasteIsNotFiltered();
+    void templateCheckBoxes();
+    void inputMenuCaptionsShownAsTheyAre();
+    void resizeRule();
+    void auxiliaryWindows_data();
+    void auxiliaryWindows();
+    void logWindowIsModeless();
+    void closeEndsWithExitCodeZero();
+};
+
+void MainWindowTest::firstRun()
+{
+    MainWindowFixture f;
+    TForm1 &form = f.start();
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Vantrelo  6.1.3  "));
+    QCOMPARE(form.minimumSize(), QSize(1024, 710));
+    QCOMPARE(f.find<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+             QStringLiteral("TabSheet2"));
+    QCOMPARE(f.grid()->columnCount(), 2);
+    QCOMPARE(f.grid()->rowCount(), 2);
+    QCOMPARE(f.grid()->cellText(1, 1), QByteArray("4"));
+    QCOMPARE(visibleInputs(form), 24);
+    QCOMPARE(f.find<QLineEdit>("LedIP")->text(), QStringLiteral("192.168.1.11"));
+    QCOMPARE(f.find<QLineEdit>("LedPort")->text(), QStringLiteral("1024"));
+    QVERIFY(f.find<QRadioButton>("RadioButton4")->isChecked());
+    QCOMPARE(f.find<QComboBox>("ComboTimeV")->currentText(), QStringLiteral("100"));
+    QCOMPARE(form.context().live.hdIntervalMs.load(), 100);
+    QCOMPARE(form.context().links.portName(), QStringLiteral("COM1"));
+    QCOMPARE(f.prompts.errors(), QStringList{QStringLiteral("Unable to open com port (Error: 2)")});
+    QCOMPARE(f.find<QPushButton>("BtnSwitch")->text(), u("打开串口"));
+    QCOMPARE(f.find<QPushButton>("btn1")->text(), u("EDIE\n编辑"));
+
+    // The SD settings and the template check boxes exist but are never shown.
+    QVERIFY(!f.find<QWidget>("GroupBox2")->isVisible());
+    QVERIFY(f.find<QComboBox>("ComboCol"));
+    QVERIFY(!f.find<QCheckBox>("CheckCode")->isVisible());
+    QVERIFY(!f.find<QCheckBox>("CheckCodeV")->isVisible());
+    QVERIFY(f.find<QWidget>("GroupBox4")->isVisible());
+
+    // Start-up reads; it writes nothing.
+    QVERIFY(!f.fileExists("Config"));
+    QVERIFY(!f.fileExists("ConfigVGA"));
+    QVERIFY(!f.fileExists("Save"));
+}
+
+void MainWindowTest::restoresStoredState()
+{
+    MainWindowFixture f;
+    IniFile config = f.config();
+    IniFile vga = f.configVGA();
+    config.WriteString(u("网络设置"), u("IP"), "10.0.0.7");
+    config.WriteString(u("网络设置"), u("Port"), "4001");
+    config.WriteString(u("巡检方案"), u("切换指令"), "B");
+    config.WriteInteger(u("行列设置"), u("行"), 3);
+    vga.WriteInteger(u("行列设置"), u("行"), 14); // 16 columns
+    vga.WriteInteger(u("行列设置"), u("列"), 0);  // 2 rows
+    vga.WriteString(u("行列设置"), u("输入"), "8");
+    vga.WriteInteger(u("行列设置"), u("切换间隔时间"), 0);
+    vga.WriteString(u("输入名称设置"), u("INPUT2"), Gbk::encode(u("电脑")));
+    vga.WriteString(u("输出名称设置"), u("OUTPUT17"), "1.5");
+    vga.WriteString(u("切换过程记录"), u("输出17"), "3");
+    vga.WriteBool(u("代码格式设置"), u("是否使用第三方控制协议"), true);
+    const QByteArray configBefore = f.fileBytes("Config");
+
+    TForm1 &form = f.start();
+    QCOMPARE(f.find<QLineEdit>("LedIP")->text(), QStringLiteral("10.0.0.7"));
+    QCOMPARE(f.find<QLineEdit>("LedPort")->text(), QStringLiteral("4001"));
+    QVERIFY(f.find<QRadioButton>("RadioButton3")->isChecked());
+    QCOMPARE(f.find<QComboBox>("ComboCol")->currentText(), QStringLiteral("4"));
+    QCOMPARE(f.grid()->columnCount(), 16);
+    QCOMPARE(f.grid()->rowCount(), 2);
+    QCOMPARE(form.context().live.gridColumns.load(), 16);
+    QCOMPARE(form.context().live.hdIntervalMs.load(), 50);
+    QCOMPARE(visibleInputs(form), 8);
+    QCOMPARE(form.inputMenuCaption(2), Gbk::encode(u("电脑")));
+    // Output 17 is the first cell of the second row; its name holds a dot.
+    QCOMPARE(f.grid()->cellText(0, 1), QByteArray("1.5.3"));
+    QVERIFY(f.find<QCheckBox>("CheckCodeV")->isChecked());
+    QVERIFY(!f.find<QCheckBox>("CheckCode")->isChecked());
+    {
+        QMutexLocker lock(&form.context().hd.mutex);
+        QVERIFY(form.context().hd.UseTemplate);
+    }
+    QCOMPARE(f.fileBytes("Config"), configBefore);
+}
+
+void MainWindowTest::storedTab_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // empty: no key
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << QByteArray() << "TabSheet2";
+    QTest::newRow("0") << QByteArray("0") << "TabSheet1";
+    QTest::newRow("3") << QByteArray("3") << "TabSheet4";
+    QTest::newRow("7") << QByteArray("7") << "TabSheet1";
+    QTest::newRow("-1") << QByteArray("-1") << "TabSheet1";
+    QTest::newRow("text") << QByteArray("two") << "TabSheet2";
+}
+
+void MainWindowTest::storedTab()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    MainWindowFixture f;
+    if (!stored.isEmpty())
+        f.config().WriteString(u("控制界面"), u("活动界面"), stored);
+    const QByteArray before = f.fileBytes("Config");
+    f.start();
+    QCOMPARE(f.find<QTabWidget>("PageControl1")->currentWidget()->objectName(), shown);
+    QCOMPARE(f.fileBytes("Config"), before); // selecting by code stores nothing
+}
+
+void MainWindowTest::userTabChangeIsStored()
+{
+    MainWindowFixture f;
+    f.config().WriteString(u("控制界面"), u("活动界面"), "7");
+    f.start();
+    QTabBar *bar = f.find<QTabWidget>("PageControl1")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QCOMPARE(f.config().ReadInteger(u("控制界面"), u("活动界面"), -9), 2);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QCOMPARE(f.config().ReadInteger(u("控制界面"), u("活动界面"), -9), 0);
+}
+
+void MainWindowTest::hdSetButtonStoresLayoutAndNames()
+{
+    MainWindowFixture f;
+    IniFile vga = f.configVGA();
+    vga.WriteString(u("输入名称设置"), u("INPUT3"), "DVD");
+    vga.WriteString(u("输入名称设置"), u("INPUT200"), "old");
+    vga.WriteString(u("输出名称设置"), u("OUTPUT2"), "Left");
+    vga.WriteString(u("输出名称设置"), u("OUTPUT7"), "gone");
+    TForm1 &form = f.start();
+
+    f.find<QComboBox>("ComboColV")->setCurrentIndex(1); // "3"
+    f.find<QComboBox>("ComboRowV")->setCurrentIndex(0); // "2"
+    f.find<QComboBox>("ComboInputV")->setEditText(QStringLiteral("8"));
+    QTest::mouseClick(f.find<QPushButton>("BtnSetV"), Qt::LeftButton);
+
+    QCOMPARE(f.prompts.shown.size(), 1); // only the start-up port error
+    QCOMPARE(f.grid()->columnCount(), 3);
+    QCOMPARE(f.grid()->rowCount(), 2);
+    QCOMPARE(f.grid()->cellText(1, 0), QByteArray("Left"));
+    QCOMPARE(form.context().live.gridColumns.load(), 3);
+    QCOMPARE(vga.ReadInteger(u("行列设置"), u("行"), -1), 1);
+    QCOMPARE(vga.ReadInteger(u("行列设置"), u("列"), -1), 0);
+    QCOMPARE(vga.ReadString(u("行列设置"), u("输入"), "?"), QByteArray("8"));
+    for (int n = 1; n <= 8; ++n)
+        QCOMPARE(vga.ReadString(u("输入名称设置"), QStringLiteral("INPUT%1").arg(n), "?"),
+                 n == 3 ? QByteArray("DVD") : QByteArray::number(n));
+    const QByteArray file = f.fileBytes("ConfigVGA");
+    QVERIFY(!file.contains("INPUT9="));
+    QVERIFY(!file.contains("INPUT200="));
+    QVERIFY(file.contains("OUTPUT2=Left"));
+    QVERIFY(!file.contains("OUTPUT7="));
+    QCOMPARE(visibleInputs(form), 8);
+}
+
+void MainWindowTest::setButtonsRefuseBadInputCount_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    const QList<QString> texts = {"0", "257", "", "1.5", "08x"};
+    for (const QString &t : texts) {
+        QTest::addRow("HD '%s'", qPrintable(t)) << "BtnSetV" << "ComboInputV" << "ConfigVGA" << t;
+        QTest::addRow("SD '%s'", qPrintable(t)) << "BtnSet" << "ComboInput" << "Config" << t;
+    }
+}
+
+void MainWindowTest::setButtonsRefuseBadInputCount()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, combo);
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    MainWindowFixture f;
+    f.configVGA().WriteString(u("输出名称设置"), u("OUTPUT3"), "kept");
+    f.config().WriteString(u("行列设置"), u("输入"), "24");
+    TForm1 &form = f.start();
+    f.prompts.shown.clear();
+    const QByteArray before = f.fileBytes(file);
+
+    f.find<QComboBox>("ComboColV")->setCurrentIndex(4);
+    f.find<QComboBox>(combo)->setEditText(text);
+    // The SD button is hidden with its group; its handler is what is checked here.
+    f.find<QPushButton>(button)->click();
+
+    QCOMPARE(f.prompts.messages(), QStringList{u("输入数量必须是1到256之间的整数！")});
+    QCOMPARE(f.fileBytes(file), before);
+    QVERIFY(f.fileBytes("ConfigVGA").contains("OUTPUT3=kept"));
+    QCOMPARE(f.grid()->columnCount(), 2);
+    QCOMPARE(visibleInputs(form), 24);
+}
+
+void MainWindowTest::sdSetButtonStoresItsLayout()
+{
+    MainWindowFixture f;
+    f.start();
+    f.find<QComboBox>("ComboCol")->setCurrentIndex(3);
+    f.find<QComboBox>("ComboRow")->setCurrentIndex(5);
+    f.find<QComboBox>("ComboInput")->setEditText(QStringLiteral("48"));
+    f.find<QPushButton>("BtnSet")->click();
+    IniFile config = f.config();
+    QCOMPARE(config.ReadInteger(u("行列设置"), u("行"), -1), 3);
+    QCOMPARE(config.ReadInteger(u("行列设置"), u("列"), -1), 5);
+    QCOMPARE(config.ReadString(u("行列设置"), u("输入"), "?"), QByteArray("48"));
+    QVERIFY(!f.fileExists("ConfigVGA"));
+    QCOMPARE(f.grid()->columnCount(), 2); // the SD profile has no grid
+}
+
+void MainWindowTest::intervalChange()
+{
+    MainWindowFixture f;
+    f.config().WriteInteger(u("行列设置"), u("切换间隔时间"), 4);
+    TForm1 &form = f.start();
+    auto *hd = f.find<QComboBox>("ComboTimeV");
+    QCOMPARE(hd->currentText(), QStringLiteral("100"));
+    QCOMPARE(f.find<QComboBox>("ComboTime")->currentText(), QStringLiteral("150"));
+
+    hd->setFocus();
+    QTest::keyClick(hd, Qt::Key_Down); // a user's change: "120"
+    QCOMPARE(hd->currentText(), QStringLiteral("120"));
+    QCOMPARE(form.context().live.hdIntervalMs.load(), 120);
+    // The shared handler stores the SD combo's index; the HD index goes to its own file.
+    QCOMPARE(f.config().ReadInteger(u("行列设置"), u("切换间隔时间"), -1), 4);
+    QCOMPARE(f.configVGA().ReadInteger(u("行列设置"), u("切换间隔时间"), -1), 3);
+
+    // A change by code takes effect for the next pause, but is not a user's change.
+    const QByteArray vgaBefore = f.fileBytes("ConfigVGA");
+    hd->setCurrentIndex(12);
+    QCOMPARE(form.context().live.hdIntervalMs.load(), 1000);
+    QCOMPARE(f.fileBytes("ConfigVGA"), vgaBefore);
+}
+
+void MainWindowTest::keyFilters_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("LedIP") << "LedIP" << "1a9.2,b 3" << "19.23";
+    QTest::newRow("LedPort") << "LedPort" << "8x0.0" << "80.0";
+    QTest::newRow("ComboInputV") << "ComboInputV" << "3q2" << "32";
+    QTest::newRow("ComboInput") << "ComboInput" << "1-6" << "16";
+    QTest::newRow("ComboTime") << "ComboTime" << "2_5.0" << "25.0";
+    QTest::newRow("SleepTime") << "SleepTime" << "5s00" << "500";
+}
+
+void MainWindowTest::keyFilters()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    MainWindowFixture f;
+    f.start();
+    QWidget *w = f.find<QWidget>(widget);
+    QVERIFY(w);
+    QLineEdit *edit = qobject_cast<QLineEdit *>(w);
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        edit = combo->lineEdit();
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(w, typed);
+    QCOMPARE(edit->text(), expected);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), expected.chopped(1));
+}
+
+void MainWindowTest::pasteIsNotFiltered()
+{
+    MainWindowFixture f;
+    f.start();
+    auto *port = f.find<QLineEdit>("LedPort");
+    port->clear();
+    port->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("x1"));
+    QTest::keyClick(port, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(port->text(), QStringLiteral("x1"));
+}
+
+void MainWindowTest::templateCheckBoxes()
+{
+    MainWindowFixture f;
+    TForm1 &form = f.start();
+    AppContext &ctx = form.context();
+    form.setTemplateChecked(MatrixProfile::Kind::HD, true);
+    QVERIFY(f.find<QCheckBox>("CheckCodeV")->isChecked());
+    QVERIFY(!f.find<QCheckBox>("CheckCode")->isChecked());
+    {
+        QMutexLocker lock(&ctx.hd.mutex);
+        QVERIFY(ctx.hd.UseTemplate);
+    }
+    form.setTemplateChecked(MatrixProfile::Kind::SD, true);
+    form.setTemplateChecked(MatrixProfile::Kind::HD, false);
+    QMutexLocker lockSd(&ctx.sd.mutex);
+    QVERIFY(ctx.sd.UseTemplate);
+    QMutexLocker lockHd(&ctx.hd.mutex);
+    QVERIFY(!ctx.hd.UseTemplate);
+}
+
+void MainWindowTest::inputMenuCaptionsShownAsTheyAre()
+{
+    MainWindowFixture f;
+    TForm1 &form = f.start();
+    const QByteArray name = Gbk::encode(u("A&B 影碟"));
+    form.setInputMenuCaption(5, name);
+    QCOMPARE(form.inputMenuCaption(5), name);
+    auto *item = form.findChild<QAction *>(QStringLiteral("InputV5"));
+    QCOMPARE(item->text(), u("A&&B 影碟")); // no accelerator mark
+    QCOMPARE(item->toolTip(), QStringLiteral("5"));
+    QVERIFY(item->isCheckable());
+    // Item 0 is the hidden design-time entry.
+    const QList<QAction *> actions = f.find<QMenu>("PM2")->actions();
+    QCOMPARE(actions.size(), 257);
+    QCOMPARE(actions.first()->text(), u("修改输入显示名称"));
+    QVERIFY(!actions.first()->isVisible());
+    QCOMPARE(actions.at(256)->objectName(), QStringLiteral("InputV256"));
+}
+
+void MainWindowTest::resizeRule()
+{
+    MainWindowFixture f;
+    f.configVGA().WriteInteger(u("行列设置"), u("行"), 2); // 4 columns
+    f.configVGA().WriteInteger(u("行列设置"), u("列"), 1); // 3 rows
+    TForm1 &form = f.start();
+    QTabWidget *tabs = f.find<QTabWidget>("PageControl1");
+
+    form.resize(800, 600);
+    QCOMPARE(form.size(), QSize(1024, 710)); // the minimum holds
+    form.resize(1300, 900);
+    QTRY_COMPARE(form.size(), QSize(1300, 900));
+
+    tabs->setCurrentIndex(0);
+    RoutingGrid *grid = f.grid();
+    QTRY_COMPARE(grid->columnWidth(0), grid->width() / 4 - 3);
+    QCOMPARE(grid->rowHeight(2), grid->height() / 3 - 3);
+    QVERIFY(grid->columnWidth(0) > 1024 / 4 - 10);
+
+    tabs->setCurrentIndex(1);
+    QWidget *panel4 = f.find<QWidget>("Panel4");
+    QVERIFY(panel4);
+    const QWidget *page = panel4->parentWidget();
+    QTRY_COMPARE(panel4->x(), (page->width() - panel4->width()) / 2);
+    QCOMPARE(panel4->y(), (page->height() - panel4->height()) / 2);
+}
+
+void MainWindowTest::auxiliaryWindows_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Button1") << "Button1" << u("修改显示名称");
+    QTest::newRow("btn1") << "btn1" << u("高清矩阵EDID编辑");
+    QTest::newRow("SpeedButton3") << "SpeedButton3" << u("修改控制指令");
+    QTest::newRow("SpeedButton2") << "SpeedButton2" << u("修改控制指令");
+}
+
+void MainWindowTest::auxiliaryWindows()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    MainWindowFixture f;
+    f.start();
+    QString shownCaption;
+    bool modal = false;
+    // The dialog runs its own loop; it is read and closed from inside it.
+    QTimer::singleShot(200, &f.form(), [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shownCaption = d->windowTitle();
+            modal = d->isModal();
+            d->reject();
+        }
+    });
+    QTimer::singleShot(5000, &f.form(), [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    f.find<QAbstractButton>(button)->click();
+    QCOMPARE(shownCaption, caption);
+    QVERIFY(modal);
+}
+
+void MainWindowTest::logWindowIsModeless()
+{
+    MainWindowFixture f;
+    f.start();
+    QWidget *form5 = f.find<QWidget>("Form5");
+    QVERIFY(form5 && !form5->isVisible());
+    f.find<QPushButton>("btn2")->click();
+    QVERIFY(form5->isVisible());
+    QVERIFY(form5->isWindow());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void MainWindowTest::closeEndsWithExitCodeZero()
+{
+    MainWindowFixture f;
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 12); // 1000 ms
+    TForm1 &form = f.start();
+    f.find<QTabWidget>("PageControl1")->setCurrentIndex(0);
+    const QByteArray configBefore = f.fileBytes("Config");
+    f.dragCells(0, 0, 1, 1);
+    f.chooseInput(2); // a block of four outputs, a second apart
+
+    QTRY_COMPARE(form.context().hd.RouteRecord[0], QByteArray("2"));
+    const QByteArray vgaDuringBlock = f.fileBytes("ConfigVGA");
+    form.close();
+    QCOMPARE(f.exitCodes, QList<int>{0});
+    // The exit does not wait for the block and writes nothing of its own.
+    QCOMPARE(form.context().hd.RouteRecord[3], QByteArray());
+    QCOMPARE(f.fileBytes("Config"), configBefore);
+    QCOMPARE(f.fileBytes("ConfigVGA"), vgaDuringBlock);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,111 @@
+#include "LinkFaultKit.h"
+
+#include "AppUnderTest.h"
+#include "MatrixProfile.h"
+#include "RouteGrid.h"
+#include "RoutingGrid.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace LinkFaultKit {
+
+namespace {
+QString key(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+} // namespace
+
+void prepareFolder(const AppUnderTest &app, const QString &serialPath)
+{
+    IniFile config = app.file(QStringLiteral("Config"));
+    config.WriteString(key(Keys::SerialSection), key(Keys::SerialPort), serialPath.toLocal8Bit());
+    IniFile vga = app.file(QStringLiteral("ConfigVGA"));
+    vga.WriteInteger(key(Keys::Layout), key(Keys::Columns), 2); // HD list starts at "2"
+    vga.WriteInteger(key(Keys::Layout), key(Keys::Rows), 2);
+    vga.WriteInteger(key(Keys::Layout), key(Keys::Interval), 2); // "100"
+}
+
+QString routeDisagreement(AppUnderTest &app)
+{
+    const MatrixProfile &hd = app.form().context().hd;
+    const IniFile vga = app.file(QStringLiteral("ConfigVGA"));
+    RoutingGrid *grid = app.grid();
+    const int columns = grid->columnCount();
+    for (int n = 0; n < Outputs; ++n) {
+        const QByteArray inMemory = hd.RouteRecord[size_t(n)];
+        const QByteArray inFile = vga.ReadString(key(Keys::RouteRecord), Keys::routeKey(n + 1), {});
+        const QByteArray onGrid = grid->cellText(n % columns, n / columns);
+        const QByteArray expectedCell = RouteGrid::cellText(hd.OutputNames[size_t(n)], inMemory);
+        if (inMemory != inFile || onGrid != expectedCell)
+            return QStringLiteral("output %1: memory '%2', file '%3', cell '%4'")
+                .arg(n + 1)
+                .arg(QString::fromLatin1(inMemory), QString::fromLatin1(inFile),
+                     QString::fromLatin1(onGrid));
+    }
+    return {};
+}
+
+int completeCommands(const QByteArray &received, const QList<QByteArray> &expected)
+{
+    QByteArray all;
+    for (const QByteArray &c : expected)
+        all += c;
+    if (!all.startsWith(received))
+        return -1;
+    int complete = 0;
+    qsizetype length = 0;
+    for (const QByteArray &c : expected) {
+        length += c.size();
+        if (length > received.size())
+            break;
+        ++complete;
+    }
+    return complete;
+}
+
+static qint64 cpuMs()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000
+        + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+qint64 cpuMsDuring(int ms)
+{
+    const qint64 before = cpuMs();
+    QTest::qWait(ms);
+    return cpuMs() - before;
+}
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+QByteArray drain(int fd)
+{
+    QByteArray all;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        all.append(buf, n);
+    }
+    return all;
+}
+
+} // namespace LinkFaultKit

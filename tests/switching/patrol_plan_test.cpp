@@ -1,0 +1,273 @@
+#include "AppError.h"
+#include "MatrixProfile.h"
+#include "PatrolPlan.h"
+#include "SwitchCommand.h"
+
+#include <QMutexLocker>
+#include <QTest>
+
+namespace {
+
+using Lines = QList<QByteArray>;
+
+// A template of three one-byte slots: a marker, the input, the output; no checksum.
+void setTemplate(MatrixProfile &p, const QByteArray &marker, const QByteArray &conv,
+                 bool zeroIsOne = false)
+{
+    QMutexLocker lock(&p.mutex);
+    p.StrCodes = {};
+    p.StrCodes[0] = marker;
+    p.InputPos = 2;
+    p.OutputPos = 3;
+    p.Conv15 = conv;
+    p.ZeroIsOne = zeroIsOne;
+    p.UseChecksum = false;
+}
+
+// Entries of one step, lines 1..L, joined by "|" for compact comparison.
+QByteArray stepRow(const PatrolTable &t, int step)
+{
+    QByteArrayList row;
+    for (int i = 1; i <= t.PatrolLineCount; ++i)
+        row << t.entries[step][i];
+    return row.join('|');
+}
+
+} // namespace
+
+class PatrolPlanTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void splitLines_data();
+    void splitLines();
+    void joinLinesEndsEveryLine();
+    void problem_data();
+    void problem();
+    void decimal_data();
+    void decimal();
+    void defaultMode_data();
+    void defaultMode();
+    void templateModeChoosesProfileByInputCount();
+    void templateNumbers_data();
+    void templateNumbers();
+    void formatErrorPerEntryLeavesItEmpty();
+};
+
+void PatrolPlanTest::splitLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<Lines>("lines");
+    QTest::newRow("empty") << QByteArray() << Lines {};
+    QTest::newRow("one line") << QByteArray("1>1") << Lines {"1>1"};
+    QTest::newRow("final break adds no line")
+        << QByteArray("1>1\r\n2>2\r\n") << Lines {"1>1", "2>2"};
+    QTest::newRow("only a break") << QByteArray("\n") << Lines {""};
+    QTest::newRow("empty last line kept") << QByteArray("a\n\n") << Lines {"a", ""};
+    QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc") << Lines {"a", "b", "c"};
+    QTest::newRow("CR CR is two breaks") << QByteArray("a\r\rb") << Lines {"a", "", "b"};
+    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << Lines {"a", "", "b"};
+}
+
+void PatrolPlanTest::splitLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(Lines, lines);
+    QCOMPARE(PatrolPlan::splitLines(text), lines);
+}
+
+void PatrolPlanTest::joinLinesEndsEveryLine()
+{
+    const Lines lines {"1,2>1", "\xb5\xe7\xc4\xd4", ""};
+    const QByteArray text = PatrolPlan::joinLines(lines);
+    QCOMPARE(text, QByteArray("1,2>1\r\n\xb5\xe7\xc4\xd4\r\n\r\n"));
+    QCOMPARE(PatrolPlan::splitLines(text), lines);
+}
+
+void PatrolPlanTest::problem_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QString>("names"); // a text the message must contain; empty: no problem
+    QTest::newRow("fine") << Lines {"1,2>1", "3>2"} << QString();
+    QTest::newRow("no lines") << Lines {} << QStringLiteral("为空");
+    QTest::newRow("empty line") << Lines {"1>1", ""} << QStringLiteral("第2行");
+    QTest::newRow("first of two bad lines")
+        << Lines {"1>1", "2>2", "3,4", "5"} << QStringLiteral("第3行缺少“>”和输出通道：3,4");
+}
+
+void PatrolPlanTest::problem()
+{
+    QFETCH(Lines, lines);
+    QFETCH(QString, names);
+    const QString text = PatrolPlan::problem(lines);
+    if (names.isEmpty())
+        QVERIFY(text.isEmpty());
+    else
+        QVERIFY2(text.contains(names), qPrintable(text));
+}
+
+void PatrolPlanTest::decimal_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::newRow("digits") << QByteArray("120") << true << 120;
+    QTest::newRow("signs") << QByteArray("-3") << true << -3;
+    QTest::newRow("plus") << QByteArray("+4") << true << 4;
+    QTest::newRow("leading blank") << QByteArray(" 7") << true << 7;
+    QTest::newRow("hex prefix") << QByteArray("0x5") << false << 0;
+    QTest::newRow("dollar hex") << QByteArray("$5") << false << 0;
+    QTest::newRow("point") << QByteArray("1.5") << false << 0;
+    QTest::newRow("empty") << QByteArray() << false << 0;
+    QTest::newRow("sign only") << QByteArray("-") << false << 0;
+    QTest::newRow("trailing blank") << QByteArray("7 ") << false << 0;
+    QTest::newRow("beyond int") << QByteArray("99999999999") << false << 0;
+}
+
+void PatrolPlanTest::decimal()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    try {
+        QCOMPARE(PatrolPlan::decimal(text), value);
+        QVERIFY(valid);
+    } catch (const AppError &e) {
+        QVERIFY(!valid);
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
+    }
+}
+
+void PatrolPlanTest::defaultMode_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QByteArrayList>("rows"); // one per step
+
+    QTest::newRow("initial plan") << Lines {"1,2>1",  "3,4>2",   "5,6>3",   "7,8>4",
+                                            "9,10>5", "11,12>6", "13,14>7", "15,16>8"}
+                                  << 2
+                                  << QByteArrayList {"1V1|3V2|5V3|7V4|9V5|11V6|13V7|15V8",
+                                                     "2V1|4V2|6V3|8V4|10V5|12V6|14V7|16V8"};
+    QTest::newRow("short line starts over")
+        << Lines {"1,2,3,4>1", "5,6>2", "7>3"} << 4
+        << QByteArrayList {"1V1|5V2|7V3", "2V1|6V2|7V3", "3V1|5V2|7V3", "4V1|6V2|7V3"};
+    QTest::newRow("output after the last >, scan ends at the first")
+        << Lines {"1,2>3>4"} << 2 << QByteArrayList {"1V4", "2V4"};
+    QTest::newRow("commas after > count; texts as written")
+        << Lines {"01,2>3,4"} << 3 << QByteArrayList {"01V3,4", "2V3,4", "V3,4"};
+    // The parse buffer lives for the whole compile: line 2 fills two slots and its third
+    // input is the one line 1 left there.
+    QTest::newRow("buffer kept between lines")
+        << Lines {"1,2,3>1", "4,5>2,9"} << 3
+        << QByteArrayList {"1V1|4V2,9", "2V1|5V2,9", "3V1|3V2,9"};
+}
+
+void PatrolPlanTest::defaultMode()
+{
+    QFETCH(Lines, lines);
+    QFETCH(int, steps);
+    QFETCH(QByteArrayList, rows);
+
+    MatrixProfile hd(MatrixProfile::Kind::HD), sd(MatrixProfile::Kind::SD);
+    setTemplate(hd, "AA", "nonsense"); // a default mode never touches the profiles
+    const PatrolTable t = CompilePatrolPlan({lines, "V", false}, hd, sd, {});
+    QCOMPARE(t.PatrolStepCount, steps);
+    QCOMPARE(t.PatrolLineCount, int(lines.size()));
+    QCOMPARE(t.entries.size(), steps + 1);
+    for (int l = 0; l <= steps; ++l)
+        QCOMPARE(t.entries[l].size(), lines.size() + 1);
+    for (int l = 1; l <= steps; ++l)
+        QCOMPARE(stepRow(t, l), rows[l - 1]);
+    for (int i = 0; i <= t.PatrolLineCount; ++i)
+        QVERIFY(t.entries[0][i].isEmpty());
+}
+
+void PatrolPlanTest::templateModeChoosesProfileByInputCount()
+{
+    MatrixProfile hd(MatrixProfile::Kind::HD), sd(MatrixProfile::Kind::SD);
+    setTemplate(hd, "AA", "0F");
+    setTemplate(sd, "BB", "3135");
+    {
+        const PatrolTable t = CompilePatrolPlan({{"1,2>1", "3,12>2"}, "B", true}, hd, sd, {});
+        QCOMPARE(stepRow(t, 1), QByteArray("AA0101|AA0302"));
+        QCOMPARE(stepRow(t, 2), QByteArray("AA0201|AA0C02"));
+    }
+    const PatrolTable t = CompilePatrolPlan({{"1,2>1", "12>2"}, "B", true}, hd, sd, {});
+    QCOMPARE(stepRow(t, 1), QByteArray("AA0101|BB31 3232"));
+    QCOMPARE(stepRow(t, 2), QByteArray("AA0201|BB31 3232"));
+    // The slots keep the channels of the last entry built.
+    QCOMPARE(sd.StrCodes[1], QByteArray("31 32"));
+}
+
+void PatrolPlanTest::templateNumbers_data()
+{
+    QTest::addColumn<QByteArray>("conv");
+    QTest::addColumn<bool>("zeroIsOne");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("error"); // empty: compiles
+    QTest::addColumn<QByteArray>("entry");
+
+    QTest::newRow("0F hex input refused")
+        << QByteArray("0F") << false << QByteArray("0x5>1")
+        << QStringLiteral("'0x5' is not a valid integer value") << QByteArray();
+    QTest::newRow("0F name refused")
+        << QByteArray("0F") << false << QByteArray("DVD>1")
+        << QStringLiteral("'DVD' is not a valid integer value") << QByteArray();
+    QTest::newRow("output with point")
+        << QByteArray("3135") << false << QByteArray("1>1.5")
+        << QStringLiteral("'1.5' is not a valid integer value") << QByteArray();
+    QTest::newRow("empty output") << QByteArray("0F") << false << QByteArray("1>")
+                                  << QStringLiteral("'' is not a valid integer value")
+                                  << QByteArray();
+    QTest::newRow("hex output") << QByteArray("3135") << false << QByteArray("1>$A")
+                                << QStringLiteral("'$A' is not a valid integer value")
+                                << QByteArray();
+    QTest::newRow("3135 with ZeroIsOne needs a number")
+        << QByteArray("3135") << true << QByteArray("x1>2")
+        << QStringLiteral("'x1' is not a valid integer value") << QByteArray();
+    QTest::newRow("3135 takes the input as written")
+        << QByteArray("3135") << false << QByteArray("0x5>2") << QString()
+        << QByteArray("AA30 78 3532");
+    QTest::newRow("0F with ZeroIsOne")
+        << QByteArray("0F") << true << QByteArray("16>16") << QString() << QByteArray("AA0F0F");
+}
+
+void PatrolPlanTest::templateNumbers()
+{
+    QFETCH(QByteArray, conv);
+    QFETCH(bool, zeroIsOne);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, entry);
+
+    MatrixProfile hd(MatrixProfile::Kind::HD), sd(MatrixProfile::Kind::SD);
+    setTemplate(hd, "AA", conv, zeroIsOne);
+    try {
+        const PatrolTable t = CompilePatrolPlan({{line}, "V", true}, hd, sd, {});
+        QVERIFY2(error.isEmpty(), "compiled although a number was wrong");
+        QCOMPARE(t.entries[1][1], entry);
+    } catch (const AppError &e) {
+        QCOMPARE(e.message(), error);
+    }
+}
+
+void PatrolPlanTest::formatErrorPerEntryLeavesItEmpty()
+{
+    MatrixProfile hd(MatrixProfile::Kind::HD), sd(MatrixProfile::Kind::SD);
+    setTemplate(hd, "AA", "0F");
+    setTemplate(sd, "BB", "0f");
+    QStringList shown;
+    // The SD line's bad texts are never read: the form is refused first.
+    const PatrolTable t = CompilePatrolPlan({{"1,2,3>1", "x>2", "4>3"}, "V", true}, hd, sd,
+                                            [&](const QString &text) { shown << text; });
+    QCOMPARE(shown, QStringList(6, FormatErrorMessage()));
+    QCOMPARE(stepRow(t, 1), QByteArray("AA0101||"));
+    QCOMPARE(stepRow(t, 3), QByteArray("AA0301||"));
+}
+
+QTEST_MAIN(PatrolPlanTest)
+#include "patrol_plan_test.moc"

@@ -1,0 +1,432 @@
+#include "AppError.h"
+#include "Gbk.h"
+#include "HexText.h"
+#include "PatrolPage.h"
+#include "PatrolRunner.h"
+#include "scenes_fixture.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+const QString Idle = QString::fromUtf8("执行方案");
+const QString Running = QString::fromUtf8("停止");
+const QString PatrolSection = QString::fromUtf8("巡检方案");
+const QString ModeKey = QString::fromUtf8("切换指令");
+const QString IntervalKey = QString::fromUtf8("间隔时间");
+
+// The page on a rig with the serial link open.
+struct PageRig
+{
+    Rig rig;
+    bool linked = rig.openSerial();
+    PatrolPage page {rig.ctx};
+
+    QPushButton *goon() { return page.findChild<QPushButton *>("BtnGoon"); }
+    QPlainTextEdit *memo() { return page.findChild<QPlainTextEdit *>("Memo1"); }
+    QComboBox *sleepTime() { return page.findChild<QComboBox *>("SleepTime"); }
+    QRadioButton *radio(int n)
+    {
+        return page.findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(n));
+    }
+    void setPlan(const char *text) { memo()->setPlainText(QString::fromUtf8(text)); }
+    void setInterval(const char *text) { sleepTime()->setEditText(QString::fromUtf8(text)); }
+    bool idle() { return goon()->text() == Idle && memo()->isEnabled(); }
+};
+
+} // namespace
+
+class PatrolRunTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controls();
+    void initialPlanOnTheWire();
+    void fourStepPlanAndSuccessor();
+    void templateModeWithBothProfiles();
+    void stopDuringPauseAndRestart();
+    void newStartEndsPausingPass();
+    void refusedAtStart_data();
+    void refusedAtStart();
+    void compileFailureLeavesIdle();
+    void intervalTurningInvalidEndsPatrol();
+    void negativeIntervalStillPausesBetweenSends();
+    void memoKeyFilter();
+    void restorePatrolMode_data();
+    void restorePatrolMode();
+    void saveAndLoadPlan();
+    void runnerRefusesEmptyTable();
+};
+
+void PatrolRunTest::controls()
+{
+    PageRig r;
+    QCOMPARE(r.goon()->text(), Idle);
+    QCOMPARE(r.sleepTime()->count(), 12);
+    QCOMPARE(r.sleepTime()->currentText(), QStringLiteral("10000"));
+    QCOMPARE(r.sleepTime()->itemText(11), QStringLiteral("100000"));
+    QCOMPARE(r.sleepTime()->toolTip(), QString::fromUtf8("请输入非零整数"));
+    QCOMPARE(r.rig.live.sleepTimeText(), QByteArray("10000"));
+    QVERIFY(r.radio(4)->isChecked());
+    const char *hints[] = {"B", "V", "A", "H"};
+    for (int n = 3; n <= 6; ++n)
+        QCOMPARE(r.radio(n)->property("hint").toString(), QLatin1String(hints[n - 3]));
+    QCOMPARE(r.memo()->toPlainText(),
+             QStringLiteral("1,2>1\n3,4>2\n5,6>3\n7,8>4\n9,10>5\n11,12>6\n13,14>7\n15,16>8"));
+    QVERIFY(r.page.findChild<QPushButton *>("Button2"));
+    QVERIFY(r.page.findChild<QPushButton *>("Button3"));
+
+    // The values the worker reads follow the controls.
+    r.radio(6)->click();
+    QVERIFY(r.rig.live.patrolTemplate.load());
+    r.radio(3)->click();
+    QVERIFY(!r.rig.live.patrolTemplate.load());
+    QCOMPARE(r.page.patrolMode(), QByteArray("B"));
+    r.setInterval("250");
+    QCOMPARE(r.rig.live.sleepTimeText(), QByteArray("250"));
+}
+
+void PatrolRunTest::initialPlanOnTheWire()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    r.setInterval("300");
+    r.goon()->click();
+    QCOMPARE(r.goon()->text(), Running);
+    QVERIFY(!r.memo()->isEnabled());
+    QVERIFY(r.rig.live.patrolRunning.load());
+
+    const QByteArray step1 = "1V13V25V37V49V511V613V715V8";
+    const QByteArray step2 = "2V14V26V38V410V512V614V716V8";
+    QCOMPARE(r.rig.pty.readAtLeast(step1.size() + step2.size(), 5000), step1 + step2);
+
+    // Each command on its own, about 80 ms after the one before; the interval between steps.
+    const QVector<Pty::Chunk> &chunks = r.rig.pty.chunks();
+    QCOMPARE(chunks.size(), 16);
+    for (int k = 1; k < 16; ++k) {
+        const qint64 gap = chunks[k].msecs - chunks[k - 1].msecs;
+        const qint64 least = k == 8 ? 300 + 80 - 30 : 80 - 30;
+        QVERIFY2(gap >= least && gap < least + 400,
+                 qPrintable(QStringLiteral("gap %1 before command %2").arg(gap).arg(k + 1)));
+    }
+    r.goon()->click();
+    QVERIFY(r.idle());
+}
+
+void PatrolRunTest::fourStepPlanAndSuccessor()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    r.setPlan("1,2,3,4>1\n5,6>2");
+    r.setInterval("0");
+    r.goon()->click();
+    // A whole pass, then the next pass starts again at step 1 with the same table.
+    const QByteArray pass = "1V15V22V16V23V15V24V16V2";
+    QCOMPARE(r.rig.pty.readAtLeast(pass.size() + 3, 5000).left(pass.size() + 3), pass + "1V1");
+    r.goon()->click();
+}
+
+void PatrolRunTest::templateModeWithBothProfiles()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    Rig::setTemplate(r.rig.hd, "AA", "0F");
+    Rig::setTemplate(r.rig.sd, "BB", "3135");
+    r.radio(6)->click();
+    QCOMPARE(r.page.patrolMode(), QByteArray("H"));
+    r.setPlan("1,2>1\n3>2");
+    r.setInterval("0");
+    r.goon()->click();
+    const QByteArray wire = HexTextToStr("AA 01 01 BB 33 32 AA 02 01 BB 33 32");
+    QCOMPARE(r.rig.pty.readAtLeast(wire.size(), 5000).left(wire.size()), wire);
+
+    // RadioButton6 is read at every send: off, the stored hex text goes out as it is.
+    r.radio(4)->click();
+    r.rig.pty.clearChunks();
+    const QByteArray next = r.rig.pty.readAtLeast(12, 3000);
+    QVERIFY2(next.contains("AA0101") || next.contains("AA0201") || next.contains("BB3332"),
+             next.constData());
+    r.goon()->click();
+}
+
+void PatrolRunTest::stopDuringPauseAndRestart()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    r.setPlan("1>1\n2>2");
+    r.setInterval("4000");
+    r.goon()->click();
+    QCOMPARE(r.rig.pty.readAtLeast(6, 3000), QByteArray("1V12V2"));
+    r.goon()->click(); // the worker is in its 4 s pause
+    QVERIFY(r.idle());
+    QVERIFY(!r.rig.live.patrolRunning.load());
+    QCOMPARE(r.rig.pty.readFor(600), QByteArray());
+
+    // Started again at once: one run only, from step 1.
+    r.goon()->click();
+    QCOMPARE(r.rig.pty.readAtLeast(6, 3000), QByteArray("1V12V2"));
+    QCOMPARE(r.rig.pty.readFor(300), QByteArray());
+    r.goon()->click();
+}
+
+void PatrolRunTest::newStartEndsPausingPass()
+{
+    // Stopped and started again at once while the pass of the first run sleeps: that pass
+    // must end at once and never send again, the second plan runs alone.
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    PatrolRunner runner(rig.links, rig.live);
+    rig.live.setSleepTimeText("5000");
+    rig.live.patrolRunning = true;
+    auto first = std::make_shared<PatrolTable>();
+    first->PatrolStepCount = 2;
+    first->PatrolLineCount = 1;
+    first->entries = {{""}, {"", "a"}, {"", "b"}};
+    runner.start(first);
+    QCOMPARE(rig.pty.readAtLeast(1, 2000), QByteArray("a"));
+
+    auto second = std::make_shared<PatrolTable>(*first);
+    second->entries = {{""}, {"", "x"}, {"", "y"}};
+    rig.live.setSleepTimeText("0");
+    QElapsedTimer clock;
+    clock.start();
+    runner.start(second);
+    QVERIFY2(clock.elapsed() < 1000, "the sleeping pass was not woken");
+    const QByteArray wire = rig.pty.readAtLeast(6, 3000);
+    QVERIFY2(wire.startsWith("xyxy"), wire.constData());
+    QVERIFY(!wire.contains('a') && !wire.contains('b'));
+    rig.live.patrolRunning = false;
+    runner.stopAndWait();
+    QVERIFY(!runner.isActive());
+}
+
+void PatrolRunTest::refusedAtStart_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("message"); // part of a message box text
+    QTest::addColumn<QString>("error"); // an error box text
+
+    QTest::newRow("no lines") << QString() << QStringLiteral("10") << QStringLiteral("为空")
+                              << QString();
+    QTest::newRow("empty line") << QStringLiteral("1,2>1\n\n3>2") << QStringLiteral("10")
+                                << QStringLiteral("第2行") << QString();
+    QTest::newRow("line without >")
+        << QStringLiteral("1,2") << QStringLiteral("10") << QStringLiteral("第1行") << QString();
+    QTest::newRow("interval with point")
+        << QStringLiteral("1>1") << QStringLiteral("1.5") << QString()
+        << QStringLiteral("'1.5' is not a valid integer value");
+    QTest::newRow("interval empty") << QStringLiteral("1>1") << QString() << QString()
+                                    << QStringLiteral("'' is not a valid integer value");
+}
+
+void PatrolRunTest::refusedAtStart()
+{
+    QFETCH(QString, plan);
+    QFETCH(QString, interval);
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+
+    PageRig r;
+    QVERIFY(r.linked);
+    r.memo()->setPlainText(plan);
+    r.sleepTime()->setEditText(interval);
+    r.goon()->click();
+
+    if (message.isEmpty()) {
+        QVERIFY(r.rig.prompts.messages().isEmpty());
+    } else {
+        QCOMPARE(r.rig.prompts.messages().size(), 1);
+        QVERIFY2(r.rig.prompts.messages().first().contains(message),
+                 qPrintable(r.rig.prompts.messages().first()));
+    }
+    QCOMPARE(r.rig.prompts.errors(), error.isEmpty() ? QStringList() : QStringList {error});
+    QVERIFY(r.idle());
+    QVERIFY(!r.rig.live.patrolRunning.load());
+    QCOMPARE(r.rig.pty.readFor(300), QByteArray());
+}
+
+void PatrolRunTest::compileFailureLeavesIdle()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    Rig::setTemplate(r.rig.hd, "AA", "0F");
+    r.radio(6)->click();
+    r.setPlan("1,0x5>1");
+    r.setInterval("0");
+    r.goon()->click();
+    QCOMPARE(r.rig.prompts.errors(),
+             QStringList {QStringLiteral("'0x5' is not a valid integer value")});
+    QVERIFY(r.idle());
+    QCOMPARE(r.rig.pty.readFor(300), QByteArray());
+}
+
+void PatrolRunTest::intervalTurningInvalidEndsPatrol()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    r.setPlan("1>1");
+    r.setInterval("50");
+    r.goon()->click();
+    QCOMPARE(r.rig.pty.readAtLeast(3, 2000), QByteArray("1V1"));
+    r.setInterval("5."); // the filter lets "." through
+    QTRY_VERIFY_WITH_TIMEOUT(r.idle(), 3000);
+    QCOMPARE(r.rig.prompts.errors(),
+             QStringList {QStringLiteral("'5.' is not a valid integer value")});
+    QVERIFY(!r.rig.live.patrolRunning.load());
+    r.rig.pty.readFor(200);
+    QCOMPARE(r.rig.pty.readFor(300), QByteArray());
+}
+
+void PatrolRunTest::negativeIntervalStillPausesBetweenSends()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    r.setPlan("7>1");
+    r.setInterval("-500");
+    r.goon()->click();
+    // One line and no interval: every pass, successor included, pauses 80 ms before its send.
+    QCOMPARE(r.rig.pty.readAtLeast(15, 3000).left(15), QByteArray("7V17V17V17V17V1"));
+    const QVector<Pty::Chunk> &chunks = r.rig.pty.chunks();
+    QVERIFY(chunks.size() >= 5);
+    for (int k = 1; k < 5; ++k)
+        QVERIFY2(chunks[k].msecs - chunks[k - 1].msecs >= 50,
+                 qPrintable(QString::number(chunks[k].msecs - chunks[k - 1].msecs)));
+    r.goon()->click();
+}
+
+void PatrolRunTest::memoKeyFilter()
+{
+    PageRig r;
+    r.memo()->clear();
+    QTest::keyClicks(r.memo(), "1a,2 >b3;.");
+    QCOMPARE(r.memo()->toPlainText(), QStringLiteral("1,2>3."));
+    QTest::keyClick(r.memo(), Qt::Key_Backspace);
+    QTest::keyClick(r.memo(), Qt::Key_Return);
+    QTest::keyClicks(r.memo(), "4>X4");
+    QCOMPARE(r.memo()->toPlainText(), QStringLiteral("1,2>3\n4>4"));
+    // Pasted text is not filtered.
+    r.memo()->insertPlainText(QStringLiteral("DVD"));
+    QCOMPARE(r.memo()->toPlainText(), QStringLiteral("1,2>3\n4>4DVD"));
+
+    r.sleepTime()->lineEdit()->clear();
+    QTest::keyClicks(r.sleepTime()->lineEdit(), "2x0.");
+    QCOMPARE(r.sleepTime()->currentText(), QStringLiteral("20."));
+}
+
+void PatrolRunTest::restorePatrolMode_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // empty: no key
+    QTest::addColumn<int>("radio");
+    QTest::addColumn<QByteArray>("mode");
+    QTest::newRow("missing") << QByteArray() << 4 << QByteArray("V");
+    QTest::newRow("V") << QByteArray("V") << 4 << QByteArray("V");
+    QTest::newRow("B") << QByteArray("B") << 3 << QByteArray("B");
+    QTest::newRow("A") << QByteArray("A") << 5 << QByteArray("A");
+    QTest::newRow("other") << QByteArray("X") << 6 << QByteArray("H");
+    QTest::newRow("case matters") << QByteArray("v") << 6 << QByteArray("H");
+}
+
+void PatrolRunTest::restorePatrolMode()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, radio);
+    QFETCH(QByteArray, mode);
+
+    PageRig r;
+    if (!stored.isEmpty())
+        r.rig.config.WriteString(PatrolSection, ModeKey, stored);
+    r.page.restorePatrolMode();
+    QVERIFY(r.radio(radio)->isChecked());
+    QCOMPARE(r.page.patrolMode(), mode);
+    QCOMPARE(r.rig.live.patrolTemplate.load(), radio == 6);
+
+    // Loading a plan applies the two settings even when the dialog is cancelled.
+    PageRig other;
+    if (!stored.isEmpty())
+        other.rig.config.WriteString(PatrolSection, ModeKey, stored);
+    other.rig.config.WriteString(PatrolSection, IntervalKey, "777");
+    other.page.findChild<QPushButton *>("Button3")->click();
+    QCOMPARE(other.rig.prompts.texts("openFile").size(), 1);
+    QVERIFY(other.radio(radio)->isChecked());
+    QCOMPARE(other.page.patrolMode(), mode);
+    QCOMPARE(other.sleepTime()->currentText(), QStringLiteral("777"));
+    QCOMPARE(other.rig.live.sleepTimeText(), QByteArray("777"));
+}
+
+void PatrolRunTest::saveAndLoadPlan()
+{
+    PageRig r;
+    auto *save = r.page.findChild<QPushButton *>("Button2");
+    auto *load = r.page.findChild<QPushButton *>("Button3");
+
+    // Cancelled: the settings are written all the same, and nothing else.
+    r.radio(5)->click();
+    r.setInterval("1234");
+    save->click();
+    QCOMPARE(r.rig.config.ReadString(PatrolSection, IntervalKey, "-"), QByteArray("1234"));
+    QCOMPARE(r.rig.config.ReadString(PatrolSection, ModeKey, "-"), QByteArray("A"));
+    const FileDialogSpec spec = r.rig.prompts.lastFileSpec;
+    QCOMPARE(spec.filter, QStringLiteral("textFile(*.TXT)|*.TXT"));
+    QCOMPARE(spec.fileName, QString::fromUtf8("巡检方案"));
+    QCOMPARE(spec.defaultExtension, QStringLiteral("TXT"));
+    QCOMPARE(spec.folder, QStringLiteral("."));
+
+    const QString path = r.rig.dir.filePath(QStringLiteral("plan.TXT"));
+    r.memo()->setPlainText(QString::fromUtf8("1,2>1\n电脑>2\n"));
+    r.rig.prompts.fileAnswer = path;
+    save->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(),
+             QByteArray("1,2>1\r\n") + Gbk::encode(QString::fromUtf8("电脑")) + ">2\r\n");
+    file.close();
+
+    // Loading reads CR, LF and CR LF; the final break makes no extra line, while the empty
+    // line before it stays a line of its own.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("3>1\r4>2\n5>3\r\n\r\n");
+    file.close();
+    load->click();
+    QCOMPARE(r.memo()->toPlainText(), QStringLiteral("3>1\n4>2\n5>3\n\n"));
+    r.rig.prompts.fileAnswer.clear();
+    save->click();
+    r.rig.prompts.fileAnswer = path;
+    save->click();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("3>1\r\n4>2\r\n5>3\r\n\r\n"));
+    file.close();
+
+    // A plan file whose last line is a plan line starts as it is.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("9>9\r\n");
+    file.close();
+    load->click();
+    QVERIFY(r.rig.prompts.messages().isEmpty());
+    QVERIFY(r.rig.prompts.errors().isEmpty());
+    QCOMPARE(r.memo()->toPlainText(), QStringLiteral("9>9"));
+
+    r.rig.prompts.fileAnswer = r.rig.dir.filePath(QStringLiteral("missing.TXT"));
+    load->click();
+    QCOMPARE(r.rig.prompts.errors().size(), 1);
+    QCOMPARE(r.memo()->toPlainText(), QStringLiteral("9>9"));
+}
+
+void PatrolRunTest::runnerRefusesEmptyTable()
+{
+    Rig rig;
+    PatrolRunner runner(rig.links, rig.live);
+    QVERIFY_THROWS_EXCEPTION(AppError, runner.start(std::make_shared<PatrolTable>()));
+    QVERIFY(!runner.isActive());
+}
+
+QTEST_MAIN(PatrolRunTest)
+#include "patrol_run_test.moc"

@@ -1,0 +1,363 @@
+#include "HexText.h"
+#include "ScenePage.h"
+#include "Scenes.h"
+#include "SwitchCommand.h"
+#include "scenes_fixture.h"
+
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString RouteSection = QString::fromUtf8("切换过程记录");
+const QString HdScene3 = QString::fromUtf8("高清场景3");
+
+QString routeKey(int n)
+{
+    return QString::fromUtf8("输出") + QString::number(n);
+}
+
+QByteArray commands(const QList<QByteArray> &inputs, const QByteArray &letter)
+{
+    QByteArray all;
+    for (int n = 1; n <= inputs.size(); ++n)
+        all += inputs[n - 1] + letter + QByteArray::number(n);
+    return all;
+}
+
+} // namespace
+
+class ScenesTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buttonsAndLayout();
+    void resizeRule();
+    void saveShrinksAndRecallRestoresAll();
+    void neverSavedSceneSendsZero();
+    void namedEntriesGoOutAsInputNumbers_data();
+    void namedEntriesGoOutAsInputNumbers();
+    void recallStopsAtConversionError_data();
+    void recallStopsAtConversionError();
+    void formatErrorOncePerOutput();
+    void withoutLinkRecordsChangeAndGridIsRebuilt();
+    void sdSceneUsesConfigAndSendsAsStored();
+    void neverBeyond256Outputs();
+    void pausesKeepQueuedWorkRunning();
+};
+
+void ScenesTest::buttonsAndLayout()
+{
+    Rig rig;
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    page.createSceneButtons(); // a second call must not make a second set
+
+    QCOMPARE(page.findChildren<QPushButton *>().size(), 120);
+    struct Group
+    {
+        const char *group;
+        const char *prefix;
+        const char *word;
+    };
+    for (const Group g :
+         {Group {"grp3", "Save", "标清场景"}, Group {"grp5", "SaveV", "高清场景"},
+          Group {"grp4", "Load", "标清场景"}, Group {"grp6", "LoadV", "高清场景"}}) {
+        auto *box = page.findChild<QGroupBox *>(QLatin1String(g.group));
+        QVERIFY(box);
+        const QList<QPushButton *> buttons = box->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 30);
+        // Made column by column: the first five are scenes 1, 7, 13, 19, 25.
+        QCOMPARE(buttons[1]->objectName(), QLatin1String(g.prefix) + QLatin1String("7"));
+        QCOMPARE(buttons[5]->objectName(), QLatin1String(g.prefix) + QLatin1String("2"));
+
+        auto *b8 = box->findChild<QPushButton *>(QLatin1String(g.prefix) + QLatin1String("8"));
+        QVERIFY(b8);
+        QCOMPARE(b8->geometry(), QRect(90, 72, 80, 35));
+        QCOMPARE(b8->text(), QString::fromUtf8("场景8"));
+        QCOMPARE(b8->property("hint").toString(), QString::fromUtf8(g.word) + QLatin1String("8"));
+        QVERIFY(b8->toolTip().isEmpty());
+        auto *b30 = box->findChild<QPushButton *>(QLatin1String(g.prefix) + QLatin1String("30"));
+        QVERIFY(b30);
+        QCOMPARE(b30->geometry(), QRect(418, 192, 80, 35));
+    }
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(!page.findChild<QGroupBox *>("grp1")->isVisible());
+    QVERIFY(page.findChild<QGroupBox *>("grp2")->isVisible());
+}
+
+void ScenesTest::resizeRule()
+{
+    Rig rig;
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    page.resize(1001, 601);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *grp1 = page.findChild<QGroupBox *>("grp1");
+    auto *grp2 = page.findChild<QGroupBox *>("grp2");
+    QCOMPARE(grp1->height(), 601 / 2 - 1);
+    QCOMPARE(page.findChild<QGroupBox *>("grp3")->width(), grp1->width() / 2);
+    QCOMPARE(page.findChild<QGroupBox *>("grp5")->width(), grp2->width() / 2);
+    // grp1 is hidden, so the HD panel has the whole page.
+    QCOMPARE(grp2->geometry(), QRect(0, 0, 1001, 601));
+}
+
+void ScenesTest::saveShrinksAndRecallRestoresAll()
+{
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    auto *save3 = page.findChild<QPushButton *>("SaveV3");
+    auto *load3 = page.findChild<QPushButton *>("LoadV3");
+
+    QList<QByteArray> first;
+    for (int n = 1; n <= 16; ++n) {
+        first << QByteArray::number(17 - n);
+        rig.configVga.WriteString(RouteSection, routeKey(n), first.last());
+    }
+    rig.view.hd = {QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("2")};
+    save3->click();
+    for (int n = 1; n <= 16; ++n)
+        QCOMPARE(rig.save.ReadString(HdScene3, routeKey(n), "-"), first[n - 1]);
+
+    // Saved again at 2 x 2: outputs 1..4 change, 5..16 keep the older save.
+    QList<QByteArray> expected = first;
+    for (int n = 1; n <= 4; ++n) {
+        expected[n - 1] = QByteArray::number(20 + n);
+        rig.configVga.WriteString(RouteSection, routeKey(n), expected[n - 1]);
+    }
+    rig.view.hd = {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")};
+    save3->click();
+    QCOMPARE(rig.save.ReadString(HdScene3, routeKey(5), "-"), first[4]);
+    QCOMPARE(rig.save.ReadString(HdScene3, routeKey(17), "-"), QByteArray("-"));
+    QVERIFY(rig.pty.readFor(50).isEmpty()); // saving sends nothing
+
+    for (int n = 1; n <= 16; ++n)
+        rig.configVga.WriteString(RouteSection, routeKey(n), "x");
+    rig.view.hd = {QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("2")};
+    load3->click();
+
+    const QByteArray wire = commands(expected, "V");
+    QCOMPARE(rig.pty.readAtLeast(wire.size(), 3000), wire);
+    for (int n = 1; n <= 16; ++n) {
+        QCOMPARE(rig.hd.RouteRecord[size_t(n - 1)], expected[n - 1]);
+        QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(n), "-"), expected[n - 1]);
+    }
+    QCOMPARE(rig.view.updatedCells.size(), 16);
+    QCOMPARE(rig.view.updatedCells.last(), 15);
+    QCOMPARE(rig.view.rebuilds, (QList<QPair<int, int>> {{4, 4}}));
+    QVERIFY(rig.prompts.shown.isEmpty());
+}
+
+void ScenesTest::neverSavedSceneSendsZero()
+{
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    page.findChild<QPushButton *>("LoadV9")->click();
+    QCOMPARE(rig.pty.readAtLeast(12, 3000), QByteArray("0V10V20V30V4"));
+    for (int n = 1; n <= 4; ++n) {
+        QCOMPARE(rig.hd.RouteRecord[size_t(n - 1)], QByteArray("0"));
+        QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(n), "-"), QByteArray("0"));
+    }
+    QCOMPARE(rig.view.rebuilds.size(), 1);
+}
+
+void ScenesTest::namedEntriesGoOutAsInputNumbers_data()
+{
+    QTest::addColumn<QByteArray>("conv"); // empty: the default text command
+    QTest::addColumn<QByteArray>("entry1"); // the scene's entries for outputs 1 and 2
+    QTest::addColumn<QByteArray>("entry2");
+    QTest::addColumn<QByteArray>("wire");
+
+    // Input 5 is named "DVD"; inputs 3 and 7 are both named "PC".
+    QTest::newRow("text command") << QByteArray() << QByteArray("DVD") << QByteArray("PC")
+                                  << QByteArray("5V13V2");
+    QTest::newRow("form 0F") << QByteArray("0F") << QByteArray("DVD") << QByteArray("2")
+                             << HexTextToStr("AA 05 01 AA 02 02");
+    QTest::newRow("form 3135") << QByteArray("3135") << QByteArray("PC") << QByteArray("DVD")
+                               << HexTextToStr("AA 33 31 AA 35 32");
+    QTest::newRow("unnamed text goes as stored")
+        << QByteArray() << QByteArray("dvd") << QByteArray("9") << QByteArray("dvdV19V2");
+}
+
+void ScenesTest::namedEntriesGoOutAsInputNumbers()
+{
+    QFETCH(QByteArray, conv);
+    QFETCH(QByteArray, entry1);
+    QFETCH(QByteArray, entry2);
+    QFETCH(QByteArray, wire);
+
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    rig.view.hd.rows = QStringLiteral("1");
+    rig.view.captions[5] = "DVD";
+    rig.view.captions[3] = "PC";
+    rig.view.captions[7] = "PC";
+    if (!conv.isEmpty()) {
+        Rig::setTemplate(rig.hd, "AA", conv);
+        rig.hd.UseTemplate = true;
+    }
+    rig.save.WriteString(HdScene3, routeKey(1), entry1);
+    rig.save.WriteString(HdScene3, routeKey(2), entry2);
+
+    Scenes(rig.ctx).recall(MatrixProfile::Kind::HD, HdScene3);
+
+    QCOMPARE(rig.pty.readAtLeast(wire.size(), 3000), wire);
+    // The record and the file keep the names; only the command carries the number.
+    QCOMPARE(rig.hd.RouteRecord[0], entry1);
+    QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(2), "-"), entry2);
+}
+
+void ScenesTest::recallStopsAtConversionError_data()
+{
+    QTest::addColumn<QByteArray>("conv");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("DVD with 0F, no input named DVD")
+        << QByteArray("0F") << QStringLiteral("1") << QByteArray()
+        << QStringLiteral("'DVD' is not a valid integer value");
+    QTest::newRow("interval not a number") << QByteArray() << QStringLiteral("1.5") << QByteArray()
+                                           << QStringLiteral("'1.5' is not a valid integer value");
+}
+
+void ScenesTest::recallStopsAtConversionError()
+{
+    QFETCH(QByteArray, conv);
+    QFETCH(QString, interval);
+    QFETCH(QByteArray, wire);
+    QFETCH(QString, error);
+
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    rig.view.hd.interval = interval;
+    if (!conv.isEmpty()) {
+        Rig::setTemplate(rig.hd, "AA", conv);
+        rig.hd.UseTemplate = true;
+    }
+    rig.hd.RouteRecord[1] = "old";
+    rig.save.WriteString(HdScene3, routeKey(1), "DVD");
+    rig.save.WriteString(HdScene3, routeKey(2), "2");
+
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    page.findChild<QPushButton *>("LoadV3")->click();
+
+    QCOMPARE(rig.prompts.errors(), QStringList {error});
+    QCOMPARE(rig.pty.readFor(100), wire);
+    // Output 1 is restored but not sent; output 2 is untouched; the grid is not rebuilt.
+    QCOMPARE(rig.hd.RouteRecord[0], QByteArray("DVD"));
+    QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(1), "-"), QByteArray("DVD"));
+    QCOMPARE(rig.hd.RouteRecord[1], QByteArray("old"));
+    QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(2), "-"), QByteArray("-"));
+    QVERIFY(rig.view.rebuilds.isEmpty());
+}
+
+void ScenesTest::formatErrorOncePerOutput()
+{
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    Rig::setTemplate(rig.hd, "AA", "0f"); // the comparison is exact
+    rig.hd.UseTemplate = true;
+    for (int n = 1; n <= 4; ++n)
+        rig.save.WriteString(HdScene3, routeKey(n), QByteArray::number(n));
+
+    QElapsedTimer clock;
+    clock.start();
+    rig.view.hd.interval = QStringLiteral("30");
+    Scenes(rig.ctx).recall(MatrixProfile::Kind::HD, HdScene3);
+
+    QCOMPARE(rig.prompts.messages(), QStringList(4, FormatErrorMessage()));
+    QVERIFY(rig.prompts.errors().isEmpty());
+    QVERIFY2(clock.elapsed() >= 100, "the interval is still waited after a format error");
+    QVERIFY(rig.pty.readFor(100).isEmpty());
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(rig.hd.RouteRecord[size_t(n - 1)], QByteArray::number(n));
+    QCOMPARE(rig.view.rebuilds.size(), 1);
+}
+
+void ScenesTest::withoutLinkRecordsChangeAndGridIsRebuilt()
+{
+    Rig rig;
+    rig.save.WriteString(HdScene3, routeKey(2), "7");
+    Scenes(rig.ctx).recall(MatrixProfile::Kind::HD, HdScene3);
+    QCOMPARE(rig.hd.RouteRecord[1], QByteArray("7"));
+    QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(2), "-"), QByteArray("7"));
+    QCOMPARE(rig.view.rebuilds, (QList<QPair<int, int>> {{2, 2}}));
+    QVERIFY(rig.prompts.shown.isEmpty());
+}
+
+void ScenesTest::sdSceneUsesConfigAndSendsAsStored()
+{
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    rig.view.sd = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")};
+    rig.view.hd.columns = QStringLiteral("3"); // must not matter to the SD profile
+    rig.view.captions[5] = "DVD";
+    rig.sd.ModeLetter = "B";
+    rig.config.WriteString(RouteSection, routeKey(1), "DVD");
+    rig.config.WriteString(RouteSection, routeKey(2), "4");
+
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    page.findChild<QPushButton *>("Save4")->click();
+    const QString sdScene4 = QString::fromUtf8("标清场景4");
+    QCOMPARE(rig.save.ReadString(sdScene4, routeKey(1), "-"), QByteArray("DVD"));
+    QCOMPARE(rig.save.ReadString(sdScene4, routeKey(3), "-"), QByteArray("-"));
+
+    rig.config.WriteString(RouteSection, routeKey(1), "x");
+    page.findChild<QPushButton *>("Load4")->click();
+    // The SD profile has no input menu: the name goes out as it is stored.
+    QCOMPARE(rig.pty.readAtLeast(9, 3000), QByteArray("DVDB14B2"));
+    QCOMPARE(rig.sd.RouteRecord[0], QByteArray("DVD"));
+    QCOMPARE(rig.config.ReadString(RouteSection, routeKey(1), "-"), QByteArray("DVD"));
+    QVERIFY(rig.view.rebuilds.isEmpty());
+    QVERIFY(rig.view.updatedCells.isEmpty());
+}
+
+void ScenesTest::neverBeyond256Outputs()
+{
+    Rig rig;
+    rig.view.hd = {QStringLiteral("100000"), QStringLiteral("100000"), QStringLiteral("0")};
+    Scenes scenes(rig.ctx);
+    QCOMPARE(scenes.layout(MatrixProfile::Kind::HD).outputs, 256);
+    scenes.save(MatrixProfile::Kind::HD, HdScene3);
+    QCOMPARE(rig.save.ReadString(HdScene3, routeKey(256), "-"), QByteArray("0"));
+    QCOMPARE(rig.save.ReadString(HdScene3, routeKey(257), "-"), QByteArray("-"));
+    rig.view.hd.rows = QStringLiteral("-3");
+    QCOMPARE(scenes.layout(MatrixProfile::Kind::HD).outputs, 0);
+}
+
+void ScenesTest::pausesKeepQueuedWorkRunning()
+{
+    Rig rig;
+    rig.view.hd.interval = QStringLiteral("100");
+    bool queuedRan = false;
+    bool ranBeforeSecondOutput = false;
+    rig.view.onUpdateCell = [&](int n) {
+        if (n == 0)
+            QTimer::singleShot(0, &rig.links, [&] { queuedRan = true; });
+        if (n == 1)
+            ranBeforeSecondOutput = queuedRan;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    Scenes(rig.ctx).recall(MatrixProfile::Kind::HD, HdScene3);
+    QVERIFY(ranBeforeSecondOutput);
+    // Four outputs, the interval after each (also after the last); generous bounds.
+    QVERIFY2(clock.elapsed() >= 380, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+QTEST_MAIN(ScenesTest)
+#include "scenes_test.moc"
