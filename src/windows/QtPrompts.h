@@ -10,6 +10,8 @@ class QtPrompts final : public Prompts
 {
 public:
     explicit QtPrompts(QWidget *parent);
+    // The window the dialogs belong to, for prompts made before that window existed.
+    void setParentWindow(QWidget *parent) { m_parent = parent; }
 
     void error(const QString &text) override;
     void message(const QString &text) override;

@@ -110,7 +110,8 @@ void TForm2::buildLayout()
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("NameArea"));
-    m_content->setFixedSize(112 * 8 - 104 + EditWidth + 8, 50 * 32 + 30 + EditHeight + 9);
+    m_content->setFixedWidth(112 * 8 - 104 + EditWidth + 8);
+    fitContentTo(0);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("NameScroll"));
     m_scroll->setWidget(m_content);
@@ -155,6 +156,14 @@ void TForm2::CreateNameEdits()
     }
 }
 
+// The scroll range ends below the last row shown, as the window's own scroll bars would:
+// all 32 rows make the area 1660 high.
+void TForm2::fitContentTo(int count)
+{
+    const int rows = (qBound(0, count, EditCount) + 7) / 8;
+    m_content->setFixedHeight(50 * rows + 30 + EditHeight + 9);
+}
+
 void TForm2::setEditShown(int n, bool shown)
 {
     m_nameEdits[size_t(n)]->setVisible(shown);
@@ -189,9 +198,7 @@ void TForm2::loadMode(int mode)
         m_nameEdits[size_t(n)]->setText(
             Gbk::decode(file.ReadString(sectionOf(m), keyOf(m, n), QByteArray::number(n))));
     }
-    // The scroll range ends below the last row shown, as the window's own scroll bars would.
-    const int rows = (qBound(0, modeCount(mode), EditCount) + 7) / 8;
-    m_content->setFixedHeight(50 * rows + 30 + EditHeight + 9);
+    fitContentTo(modeCount(mode));
     m_nameMode = mode;
     setWindowTitle(QString::fromUtf8(m.caption));
 }

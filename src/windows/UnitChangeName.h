@@ -35,6 +35,7 @@ private:
     void loadMode(int mode);
     void Button1Click();
     void setEditShown(int n, bool shown);
+    void fitContentTo(int count);
 
     AppContext &m_ctx;
     // Indexed by channel number; entry 0 is unused.

@@ -227,7 +227,8 @@ void TForm3::buildDefaultGroup()
         m_comboID->addItem(QStringLiteral("%1").arg(id, 2, 16, QLatin1Char('0')).toUpper());
     m_comboID->setCurrentIndex(1);
     m_comboID->setGeometry(46, 30, 70, 22);
-    m_comboID->lineEdit()->installEventFilter(this);
+    // Typing reaches the combo box, which hands the keys to its edit without filters.
+    m_comboID->installEventFilter(this);
     auto *button2 = new QPushButton(QStringLiteral("确定"), groupBox4);
     button2->setObjectName(QStringLiteral("Button2"));
     button2->setAutoDefault(false);
@@ -307,49 +308,39 @@ void TForm3::Button1Click()
         IniFile &file = targetFile();
         // Each value reaches the file before the builders see it in memory, so a failed
         // write leaves the profile as the file has it from that value on.
+        auto inMemory = [&profile](auto assign) {
+            QMutexLocker lock(&profile.mutex);
+            assign();
+        };
         const bool useTemplate = m_checkCode->isChecked();
         file.WriteBool(section(), key(Keys::UseTemplate), useTemplate);
-        {
-            QMutexLocker lock(&profile.mutex);
-            profile.UseTemplate = useTemplate;
-        }
+        inMemory([&] { profile.UseTemplate = useTemplate; });
         m_ctx.view.setTemplateChecked(profile.kind, useTemplate);
 
         const bool zeroIsOne = m_zeroToOne->isChecked();
         file.WriteBool(section(), key(Keys::ZeroIsOne), zeroIsOne);
-        {
-            QMutexLocker lock(&profile.mutex);
-            profile.ZeroIsOne = zeroIsOne;
-        }
+        inMemory([&] { profile.ZeroIsOne = zeroIsOne; });
+
         const bool useChecksum = m_check->isChecked();
         file.WriteBool(section(), key(Keys::Checksum), useChecksum);
-        {
-            QMutexLocker lock(&profile.mutex);
-            profile.UseChecksum = useChecksum;
-        }
+        inMemory([&] { profile.UseChecksum = useChecksum; });
+
         const QByteArray conv15 = Gbk::encode(m_edit11->text());
         file.WriteString(section(), key(Keys::Conv15), conv15);
-        {
-            QMutexLocker lock(&profile.mutex);
-            profile.Conv15 = conv15;
-        }
+        inMemory([&] { profile.Conv15 = conv15; });
+
         const int inputPos = m_comboBox1->currentIndex() + 1;
         file.WriteInteger(section(), key(Keys::InputPos), inputPos);
-        {
-            QMutexLocker lock(&profile.mutex);
-            profile.InputPos = inputPos;
-        }
+        inMemory([&] { profile.InputPos = inputPos; });
+
         const int outputPos = m_comboBox2->currentIndex() + 1;
         file.WriteInteger(section(), key(Keys::OutputPos), outputPos);
-        {
-            QMutexLocker lock(&profile.mutex);
-            profile.OutputPos = outputPos;
-        }
-        for (int n = 1; n <= 10; ++n) {
-            const QByteArray slot = Gbk::encode(m_slotEdits[size_t(n - 1)]->text());
-            file.WriteString(section(), Keys::strCode(n), slot);
-            QMutexLocker lock(&profile.mutex);
-            profile.StrCodes[size_t(n - 1)] = slot;
+        inMemory([&] { profile.OutputPos = outputPos; });
+
+        for (size_t n = 0; n < m_slotEdits.size(); ++n) {
+            const QByteArray slot = Gbk::encode(m_slotEdits[n]->text());
+            file.WriteString(section(), Keys::strCode(int(n) + 1), slot);
+            inMemory([&] { profile.StrCodes[n] = slot; });
         }
         accept();
     });
@@ -413,7 +404,7 @@ bool TForm3::Edit1KeyPress(QKeyEvent *event, QObject *edit)
 bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress
-        && (watched == m_edit11 || watched == m_comboID->lineEdit()
+        && (watched == m_edit11 || watched == m_comboID
             || std::find(m_slotEdits.begin(), m_slotEdits.end(), watched) != m_slotEdits.end()))
         return Edit1KeyPress(static_cast<QKeyEvent *>(event), watched);
     return QDialog::eventFilter(watched, event);

@@ -127,7 +127,9 @@ void TForm5::buildLayout()
     m_rb3->setChecked(true);
     m_rb4 = new QRadioButton(QStringLiteral("HEX指令"), pnl3);
     m_rb4->setObjectName(QStringLiteral("rb4"));
+    m_btn1->setFixedWidth(56);
     auto *pnl3Layout = new QHBoxLayout(pnl3);
+    pnl3Layout->setContentsMargins(6, 4, 4, 4);
     pnl3Layout->addWidget(m_btn1);
     pnl3Layout->addWidget(m_rb3);
     pnl3Layout->addWidget(m_rb4);
@@ -197,10 +199,11 @@ void TForm5::rb4Click()
     m_mmo3->setPlainText(QString::fromLatin1(StrToHexText(memoBytes(m_mmo3))));
 }
 
-// True when the key is dropped. Keys that type nothing (arrows, Delete) always pass.
+// True when the key is dropped. Keys that type nothing (arrows, Delete) always pass; X11
+// gives Delete the text DEL, so it is let through by its key.
 bool TForm5::mmo3KeyPress(QKeyEvent *event)
 {
-    if (!m_rb4->isChecked() || event->text().isEmpty())
+    if (!m_rb4->isChecked() || event->text().isEmpty() || event->key() == Qt::Key_Delete)
         return false;
     // Copying and selecting change nothing in the box.
     if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll))

@@ -214,7 +214,9 @@ private Q_SLOTS:
         QTest::keyClick(mmo3, Qt::Key_Backspace);
         QTest::keyClick(mmo3, Qt::Key_Return);
         QTest::keyClick(mmo3, Qt::Key_Up);
-        QTest::keyClick(mmo3, Qt::Key_Delete);
+        // Delete as X11 sends it, with the text DEL.
+        QTest::sendKeyEvent(QTest::Click, mmo3, Qt::Key_Delete, QStringLiteral("\x7f"),
+                            Qt::NoModifier);
         QCOMPARE(mmo3->toPlainText(), QStringLiteral("\n"));
     }
 

@@ -284,18 +284,25 @@ private Q_SLOTS:
         d.open(Kind::HD);
         // Each edit is in the group that its own setting enables.
         child<QCheckBox>(d.form, "CheckCode")->setChecked(edit != QLatin1String("ComboID"));
-        QLineEdit *e = edit == QLatin1String("ComboID") ? child<QComboBox>(d.form, edit)->lineEdit()
-                                                        : child<QLineEdit>(d.form, edit);
+        // Keys go where the keyboard sends them: to the combo box itself for ComboID.
+        auto *combo = d.form.findChild<QComboBox *>(edit);
+        QLineEdit *e = combo ? combo->lineEdit() : child<QLineEdit>(d.form, edit);
+        QWidget *target = combo ? static_cast<QWidget *>(combo) : e;
         e->clear();
-        e->setFocus();
-        QTest::keyClicks(e, typed);
-        QTest::keyClick(e, Qt::Key_Return);
-        QTest::keyClick(e, Qt::Key_Escape);
+        target->setFocus();
+        QTest::keyClicks(target, typed);
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Escape);
         QCOMPARE(e->text(), result);
         QVERIFY(d.form.isVisible()); // Enter and Escape did not reach the dialog
         QVERIFY(d.c.prompts.shown.isEmpty());
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QCOMPARE(e->text(), result.chopped(result.isEmpty() ? 0 : 1));
+        // Backspace, and Delete as X11 sends it (with the text DEL), still edit.
+        e->setText(QStringLiteral("12"));
+        e->setCursorPosition(1);
+        QTest::keyClick(target, Qt::Key_Backspace);
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_Delete, QStringLiteral("\x7f"),
+                            Qt::NoModifier);
+        QCOMPARE(e->text(), QString());
     }
 
     // The set-ID command goes to the serial port alone.
