@@ -38,9 +38,8 @@ void InputMenu::addItem(int n, const QByteArray &text)
     m_group->addAction(action);
     addAction(action);
     m_items[n - 1] = action;
-    connect(action, &QAction::triggered, this, [this, n] {
-        Q_EMIT inputChosen(hint(n), this->caption(n));
-    });
+    connect(action, &QAction::triggered, this,
+            [this, n] { Q_EMIT inputChosen(hint(n), this->caption(n)); });
 }
 
 QAction *InputMenu::item(int n) const

@@ -21,8 +21,7 @@ public:
     static constexpr int Count = 256;
 
     // Start-up: the 256 items, all hidden, captions from `captionOf(n)`.
-    template<typename CaptionOf>
-    void createItems(CaptionOf captionOf)
+    template<typename CaptionOf> void createItems(CaptionOf captionOf)
     {
         for (int n = 1; n <= Count; ++n)
             addItem(n, captionOf(n));
@@ -46,5 +45,5 @@ private:
 
     QAction *m_renameItem;
     QActionGroup *m_group;
-    std::array<QAction *, Count> m_items{};
+    std::array<QAction *, Count> m_items {};
 };

@@ -81,7 +81,7 @@ LinkPanel::LinkPanel(Links &links, Prompts &prompts, IniFile &config, QWidget *p
     grid->addWidget(m_btnNetSwitch, 2, 3);
 
     auto *filter = new DigitKeyFilter(this);
-    filter->install(m_ledIP);   // LedIPKeyPress
+    filter->install(m_ledIP); // LedIPKeyPress
     filter->install(m_ledPort); // ComboTimeVKeyPress
 
     connect(m_btnSwitch, &QPushButton::clicked, this, [this] { BtnSwitchClick(); });
@@ -93,8 +93,8 @@ LinkPanel::LinkPanel(Links &links, Prompts &prompts, IniFile &config, QWidget *p
     connect(&m_links, &Links::tcpDisconnected, this, [this] { IdTCPDisconnected(); });
     // Reported after the failing write has unwound, and once per failure.
     connect(
-        &m_links, &Links::linkFailed, this,
-        [this](const QString &text) { m_prompts.error(text); }, Qt::QueuedConnection);
+        &m_links, &Links::linkFailed, this, [this](const QString &text) { m_prompts.error(text); },
+        Qt::QueuedConnection);
 }
 
 void LinkPanel::setAddress(const QString &ip, const QString &port)

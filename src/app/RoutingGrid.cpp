@@ -19,7 +19,8 @@ public:
     explicit CellDelegate(RoutingGrid *grid)
         : QStyledItemDelegate(grid)
         , m_grid(grid)
-    {}
+    {
+    }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
@@ -34,7 +35,8 @@ public:
 
         const auto lines = RouteGrid::splitCellText(index.data(TextRole).toByteArray());
         p->setFont(option.font);
-        p->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::ButtonText));
+        p->setPen(selected ? pal.color(QPalette::HighlightedText)
+                           : pal.color(QPalette::ButtonText));
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
         const QRect first(r.left() + 2, r.top() + 2, r.width() - 4, r.height() - 2);
         p->drawText(first, flags, Gbk::decode(lines.first));
@@ -79,8 +81,8 @@ void RoutingGrid::resizeGrid(int columns, int rows)
     clearSelection();
     setColumnCount(columns);
     setRowCount(rows);
-    m_blockStart = {qBound(0, m_blockStart.column, columns - 1),
-                    qBound(0, m_blockStart.row, rows - 1)};
+    m_blockStart
+        = {qBound(0, m_blockStart.column, columns - 1), qBound(0, m_blockStart.row, rows - 1)};
     m_blockEnd = {qBound(0, m_blockEnd.column, columns - 1), qBound(0, m_blockEnd.row, rows - 1)};
 }
 

@@ -1,5 +1,6 @@
 #include "UnitCode.h"
 
+#include "ControlStrip.h"
 #include "DigitKeyFilter.h"
 #include "Gbk.h"
 #include "Guard.h"
@@ -24,8 +25,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -83,7 +82,7 @@ TForm1::TForm1(const QString &settingsFolder, Prompts &prompts, HotKeyService &h
     , m_saveIni(QDir(settingsFolder).filePath(QStringLiteral("Save")))
     , m_configIni(QDir(settingsFolder).filePath(QStringLiteral("Config")))
     , m_configVGAIni(QDir(settingsFolder).filePath(QStringLiteral("ConfigVGA")))
-    , m_ctx{m_saveIni, m_configIni, m_configVGAIni, m_sd, m_hd, m_links, m_prompts, *this, m_live}
+    , m_ctx {m_saveIni, m_configIni, m_configVGAIni, m_sd, m_hd, m_links, m_prompts, *this, m_live}
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelo  6.1.3  "));
@@ -112,6 +111,11 @@ TForm1::~TForm1()
             QCoreApplication::processEvents();
         }
     }
+    // The pages and windows use the links, the files and the profiles, which are members and
+    // would otherwise go before the child widgets; the patrol page waits for its worker, which
+    // sends through the links.
+    delete m_patrol;
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
 void TForm1::buildLayout()
@@ -126,50 +130,14 @@ void TForm1::buildLayout()
 
 QWidget *TForm1::buildStrip()
 {
-    auto *strip = new QGroupBox(QStringLiteral("修改显示属性"), this);
-    strip->setObjectName(QStringLiteral("GroupBox1"));
-    strip->setFixedHeight(113);
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(4, 2, 4, 4);
-    row->setSpacing(6);
-
-    m_linkPanel = new LinkPanel(m_links, m_prompts, m_configIni, strip);
-    m_sdBox = new ProfileBox(MatrixProfile::Kind::SD, *m_keyFilter, strip);
-    m_sdBox->hide(); // the SD settings stay hidden for the whole run
-    m_hdBox = new ProfileBox(MatrixProfile::Kind::HD, *m_keyFilter, strip);
-
-    auto *names = new QGroupBox(QStringLiteral("修改显示属性"), strip);
-    names->setObjectName(QStringLiteral("GroupBox6"));
-    auto *namesLayout = new QVBoxLayout(names);
-    m_button1 = new QPushButton(QStringLiteral("设置●●●"), names);
-    m_button1->setObjectName(QStringLiteral("Button1"));
-    m_button1->setMinimumHeight(40);
-    namesLayout->addWidget(m_button1);
-    m_checkCode = new QCheckBox(QStringLiteral("CheckCode"), names);
-    m_checkCode->setObjectName(QStringLiteral("CheckCode"));
-    m_checkCodeV = new QCheckBox(QStringLiteral("CheckCodeV"), names);
-    m_checkCodeV->setObjectName(QStringLiteral("CheckCodeV"));
-    for (QCheckBox *c : {m_checkCode, m_checkCodeV}) {
-        c->setChecked(true);
-        c->hide();
-    }
-
-    auto *assistant = new QGroupBox(QStringLiteral("中控指令&&助手"), strip);
-    assistant->setObjectName(QStringLiteral("grp7"));
-    auto *assistantLayout = new QVBoxLayout(assistant);
-    m_btn2 = new QPushButton(QStringLiteral("打开"), assistant);
-    m_btn2->setObjectName(QStringLiteral("btn2"));
-    m_btn2->setMinimumHeight(40);
-    assistantLayout->addWidget(m_btn2);
-
-    names->setFixedWidth(104);
-    assistant->setFixedWidth(104);
-    row->addWidget(m_linkPanel);
-    row->addWidget(m_sdBox);
-    row->addWidget(m_hdBox);
-    row->addWidget(names);
-    row->addWidget(assistant);
-    row->addStretch(1);
+    auto *strip = new ControlStrip(m_links, m_prompts, m_configIni, *m_keyFilter, this);
+    m_linkPanel = strip->linkPanel();
+    m_sdBox = strip->sdBox();
+    m_hdBox = strip->hdBox();
+    m_checkCode = strip->checkCode();
+    m_checkCodeV = strip->checkCodeV();
+    m_button1 = strip->button1();
+    m_btn2 = strip->btn2();
     return strip;
 }
 
@@ -476,7 +444,8 @@ void TForm1::RebuildGrid(int columns, int rows)
             const int n = RouteGrid::outputIndex(c, r, columns);
             m_hd.OutputNames[n] = m_configVGAIni.ReadString(
                 key(Keys::OutputNames), Keys::outputName(n + 1), QByteArray::number(n + 1));
-            m_grid->setCellText(c, r, RouteGrid::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
+            m_grid->setCellText(c, r,
+                                RouteGrid::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
         }
     }
     for (int k = columns * rows + 1; k <= RouteGrid::MaxOutputs; ++k)

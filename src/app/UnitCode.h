@@ -93,8 +93,8 @@ private:
     IniFile m_saveIni;
     IniFile m_configIni;
     IniFile m_configVGAIni;
-    MatrixProfile m_sd{MatrixProfile::Kind::SD};
-    MatrixProfile m_hd{MatrixProfile::Kind::HD};
+    MatrixProfile m_sd {MatrixProfile::Kind::SD};
+    MatrixProfile m_hd {MatrixProfile::Kind::HD};
     Links m_links;
     LiveControls m_live;
     AppContext m_ctx;

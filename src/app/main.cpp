@@ -36,6 +36,7 @@ int main(int argc, char *argv[])
 
     QtPrompts prompts(nullptr);
     TForm1 form1(folder, prompts, *hotKeys);
+    prompts.setParentWindow(&form1);
     if (!form1.startedUp())
         return 0;
     form1.show();

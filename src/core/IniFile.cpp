@@ -87,8 +87,12 @@ static QByteArray currentBytes(const QString &path, bool *exists)
 static void replaceFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    const bool done
-        = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // Unbuffered, so that a disk that is full refuses the bytes in write() itself. Buffered,
+    // they would fail only in commit()'s flush, which Qt 6.4 does not count: the cut-short
+    // copy would be renamed over the settings file and the write reported as done.
+    const bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
+        && file.commit();
     if (!done)
         throw AppError(Messages::unableToWrite(QFileInfo(path).absoluteFilePath()));
 }

@@ -29,8 +29,8 @@ void normaliseCorners(Cell &start, Cell &end)
         std::swap(start, end);
 }
 
-void MarkSelection(SelectionMask &mask, int firstColumn, int lastColumn, int firstRow,
-                   int lastRow, int columns)
+void MarkSelection(SelectionMask &mask, int firstColumn, int lastColumn, int firstRow, int lastRow,
+                   int columns)
 {
     for (int c = firstColumn; c <= lastColumn; ++c) {
         for (int r = firstRow; r <= lastRow; ++r) {

@@ -39,7 +39,7 @@ void normaliseCorners(Cell &start, Cell &end);
 
 // Marks every cell of columns firstColumn..lastColumn and rows firstRow..lastRow. Entries that
 // fall outside the 256 outputs are never touched, whatever the corners say.
-void MarkSelection(SelectionMask &mask, int firstColumn, int lastColumn, int firstRow,
-                   int lastRow, int columns);
+void MarkSelection(SelectionMask &mask, int firstColumn, int lastColumn, int firstRow, int lastRow,
+                   int columns);
 
 } // namespace RouteGrid

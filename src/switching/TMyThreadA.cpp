@@ -18,7 +18,8 @@ TMyThreadA::TMyThreadA(AppContext &ctx, QObject *ui, const Job &job)
     : m_ctx(ctx)
     , m_ui(ui)
     , m_job(job)
-{}
+{
+}
 
 TMyThreadA *TMyThreadA::start(AppContext &ctx, QObject *ui, const Job &job)
 {

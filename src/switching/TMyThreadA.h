@@ -19,7 +19,7 @@ public:
     {
         RouteGrid::Cell blockStart;
         RouteGrid::Cell blockEnd;
-        QByteArray chosenInput;     // the input number sent in commands
+        QByteArray chosenInput; // the input number sent in commands
         QByteArray chosenInputName; // the input's display name, recorded as the route entry
     };
 
@@ -39,5 +39,5 @@ private:
     AppContext &m_ctx;
     QObject *m_ui;
     Job m_job;
-    RouteGrid::SelectionMask m_selectionMask{};
+    RouteGrid::SelectionMask m_selectionMask {};
 };

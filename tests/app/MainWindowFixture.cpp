@@ -30,7 +30,7 @@ bool MainWindowFixture::fileExists(const QString &name) const
 
 TForm1 &MainWindowFixture::start(bool show)
 {
-    m_form = std::make_unique<TForm1>(m_dir.path(), prompts, hotKeys,
+    m_form = std::make_unique<TForm1>(m_dir.path(), prompts, *hotKeyService,
                                       [this](int code) { exitCodes << code; });
     if (show) {
         m_form->show();

@@ -31,11 +31,7 @@ public:
     TForm1 &start(bool show = true);
     TForm1 &form() { return *m_form; }
 
-    template<typename T>
-    T *find(const QString &name) const
-    {
-        return m_form->findChild<T *>(name);
-    }
+    template<typename T> T *find(const QString &name) const { return m_form->findChild<T *>(name); }
     RoutingGrid *grid() const;
     QPlainTextEdit *log() const; // mmo1 of the log window
     QStringList logLines() const;
@@ -50,6 +46,7 @@ public:
 
     RecordingPrompts prompts;
     NullHotKeyService hotKeys;
+    HotKeyService *hotKeyService = &hotKeys; // the one start() hands to the window
     QList<int> exitCodes;
 
 private:

@@ -9,6 +9,7 @@
 #include "RoutingGrid.h"
 #include "TcpPeer.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -59,7 +60,7 @@ QList<qint64> arrivalTimes(const Chunks &chunks, const QList<QByteArray> &comman
 
 double cpuSeconds()
 {
-    rusage r{};
+    rusage r {};
     getrusage(RUSAGE_SELF, &r);
     return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void blockCorners();
     void rightClickKeepsTheCorners();
     void displayNameIsTheRouteEntry();
+    void numberingFollowsTheGridNotTheCombo();
     void deviceVanishesInTheMiddle();
 };
 
@@ -119,7 +121,7 @@ void BlockSwitchTest::blockOnBothLinks()
     f.dragCells(0, 0, 1, 2);
     f.chooseInput(3);
 
-    const QList<int> outputs{1, 2, 5, 6, 9, 10};
+    const QList<int> outputs {1, 2, 5, 6, 9, 10};
     const QList<QByteArray> commands = textCommands(3, outputs);
     const QByteArray wire = joined(commands);
     QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
@@ -144,7 +146,8 @@ void BlockSwitchTest::blockOnBothLinks()
         const bool switched = outputs.contains(n + 1);
         const QByteArray route = switched ? QByteArray("3") : QByteArray();
         QCOMPARE(ctx.hd.RouteRecord[n], route);
-        QCOMPARE(f.grid()->cellText(n % 4, n / 4), QByteArray::number(n + 1) + (switched ? ".3" : ""));
+        QCOMPARE(f.grid()->cellText(n % 4, n / 4),
+                 QByteArray::number(n + 1) + (switched ? ".3" : ""));
         QCOMPARE(vga.ReadString(u("切换过程记录"), QStringLiteral("输出%1").arg(n + 1), "-"),
                  switched ? route : QByteArray("-"));
     }
@@ -158,7 +161,7 @@ void BlockSwitchTest::templateCommandsOnTheWire()
     prepare(f, pty, 2, 2, 0);
     IniFile vga = f.configVGA();
     const QString code = u("代码格式设置");
-    const QList<QByteArray> slotTexts{"BB", "00", "01", "00"};
+    const QList<QByteArray> slotTexts {"BB", "00", "01", "00"};
     for (int k = 0; k < slotTexts.size(); ++k)
         vga.WriteString(code, QStringLiteral("StrCode%1").arg(k + 1), slotTexts[k]);
     vga.WriteInteger(code, u("输入位于"), 2);
@@ -174,7 +177,7 @@ void BlockSwitchTest::templateCommandsOnTheWire()
     // Channels one lower: input 3 as 02, outputs 1 and 2 as 00 and 01.
     const QByteArray wire("\xBB\x02\x01\x00\xBB\x02\x01\x01", 8);
     QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
-    QTRY_COMPARE(f.logLines(), (QStringList{"BB020100", "BB020101"}));
+    QTRY_COMPARE(f.logLines(), (QStringList {"BB020100", "BB020101"}));
 }
 
 void BlockSwitchTest::formatErrorShownForEachCell()
@@ -215,15 +218,15 @@ void BlockSwitchTest::blockCorners_data()
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QList<int>>("outputs");
-    QTest::newRow("single click") << QPoint(2, 3) << QPoint(2, 3) << QList<int>{15};
+    QTest::newRow("single click") << QPoint(2, 3) << QPoint(2, 3) << QList<int> {15};
     QTest::newRow("up-left drag swaps corners")
-        << QPoint(3, 4) << QPoint(1, 1) << QList<int>{6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20};
-    QTest::newRow("down-left drag: no rows") << QPoint(3, 1) << QPoint(1, 4) << QList<int>{};
-    QTest::newRow("up-right drag: no rows") << QPoint(1, 1) << QPoint(3, 0) << QList<int>{};
+        << QPoint(3, 4) << QPoint(1, 1) << QList<int> {6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20};
+    QTest::newRow("down-left drag: no rows") << QPoint(3, 1) << QPoint(1, 4) << QList<int> {};
+    QTest::newRow("up-right drag: no rows") << QPoint(1, 1) << QPoint(3, 0) << QList<int> {};
     QTest::newRow("release above-left of the grid")
-        << QPoint(1, 1) << QPoint(-1, -1) << QList<int>{1, 2, 5, 6};
+        << QPoint(1, 1) << QPoint(-1, -1) << QList<int> {1, 2, 5, 6};
     QTest::newRow("release right of the last column")
-        << QPoint(2, 0) << QPoint(99, 0) << QList<int>{3, 4};
+        << QPoint(2, 0) << QPoint(99, 0) << QList<int> {3, 4};
 }
 
 void BlockSwitchTest::blockCorners()
@@ -290,6 +293,22 @@ void BlockSwitchTest::displayNameIsTheRouteEntry()
     QTRY_COMPARE(form.context().hd.RouteRecord[3], QByteArray("DVD"));
     QCOMPARE(f.grid()->cellText(1, 1), QByteArray("1.5.DVD"));
     QCOMPARE(f.configVGA().ReadString(u("切换过程记录"), u("输出4"), "-"), QByteArray("DVD"));
+}
+
+void BlockSwitchTest::numberingFollowsTheGridNotTheCombo()
+{
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 4, 5, 0);
+    TForm1 &form = f.start();
+    showGrid(f);
+    // Picked but not confirmed with "确定": the grid still has four columns.
+    f.find<QComboBox>("ComboColV")->setCurrentIndex(6); // "8"
+    f.dragCells(1, 1, 1, 1);
+    f.chooseInput(2);
+    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("2V6"));
+    QTRY_COMPARE(form.context().hd.RouteRecord[5], QByteArray("2"));
+    QCOMPARE(f.grid()->cellText(1, 1), QByteArray("6.2"));
 }
 
 void BlockSwitchTest::deviceVanishesInTheMiddle()

@@ -36,7 +36,8 @@ class LinkPanelTest final : public QObject
 private Q_SLOTS:
     void storedPortOpensAtStart();
     void switchButtonTogglesThePort();
-    void settingsDialogChangesAndRemembersThePort();
+    void settingsDialogChangesThePort_data();
+    void settingsDialogChangesThePort();
     void settingsDialogCancelled();
     void connectAndDisconnect();
     void connectRefused_data();
@@ -80,25 +81,42 @@ void LinkPanelTest::switchButtonTogglesThePort()
     QVERIFY(f.prompts.errors().isEmpty());
 }
 
-void LinkPanelTest::settingsDialogChangesAndRemembersThePort()
+void LinkPanelTest::settingsDialogChangesThePort_data()
 {
+    QTest::addColumn<bool>("otherPort");
+    QTest::addColumn<int>("baudRate");
+    QTest::newRow("another port is reopened and remembered") << true << 19200;
+    QTest::newRow("the baud rate alone is not stored") << false << 38400;
+}
+
+void LinkPanelTest::settingsDialogChangesThePort()
+{
+    QFETCH(bool, otherPort);
+    QFETCH(int, baudRate);
     Pty first;
     Pty second;
     MainWindowFixture f;
     f.config().WriteString(u("串口设置"), u("串口"), first.slavePath().toUtf8());
     TForm1 &form = f.start();
+    const QByteArray configBefore = f.fileBytes("Config");
     SerialSettings answer = form.context().links.serialSettings();
-    answer.portName = second.slavePath();
-    answer.baudRate = 19200;
+    if (otherPort)
+        answer.portName = second.slavePath();
+    answer.baudRate = baudRate;
     f.prompts.serialAnswer = answer;
 
     QTest::mouseClick(f.find<QToolButton>("SpeedButton1"), Qt::LeftButton);
-    QCOMPARE(f.prompts.texts("serialSettings"), QStringList{first.slavePath()});
+    QCOMPARE(f.prompts.texts("serialSettings"), QStringList {first.slavePath()});
     QVERIFY(form.context().links.isSerialOpen());
-    QCOMPARE(form.context().links.serialSettings().baudRate, 19200);
-    QCOMPARE(f.config().ReadString(u("串口设置"), u("串口"), "?"), second.slavePath().toUtf8());
+    QVERIFY(f.find<Lamp>("ComLed1")->isLit());
+    QCOMPARE(form.context().links.serialSettings().baudRate, baudRate);
+    Pty &now = otherPort ? second : first;
+    if (otherPort)
+        QCOMPARE(f.config().ReadString(u("串口设置"), u("串口"), "?"), now.slavePath().toUtf8());
+    else
+        QCOMPARE(f.fileBytes("Config"), configBefore);
     form.context().links.SendToLinks("2V2");
-    QCOMPARE(second.readAtLeast(3, 2000), QByteArray("2V2"));
+    QCOMPARE(now.readAtLeast(3, 2000), QByteArray("2V2"));
 }
 
 void LinkPanelTest::settingsDialogCancelled()
@@ -158,12 +176,16 @@ void LinkPanelTest::connectAndDisconnect()
 void LinkPanelTest::connectRefused_data()
 {
     QTest::addColumn<QString>("portText"); // "closed": a port nobody listens on
-    QTest::addColumn<QString>("error");    // empty: the socket's own text
+    QTest::addColumn<QString>("error"); // empty: the socket's own text
     QTest::newRow("refused") << "closed" << QString();
-    QTest::newRow("letters") << "10x" << "'10x' is not a valid integer value";
-    QTest::newRow("dot") << "80.0" << "'80.0' is not a valid integer value";
-    QTest::newRow("empty") << "" << "'' is not a valid integer value";
-    QTest::newRow("too large") << "70000" << "'70000' is not a valid port number (0..65535)";
+    QTest::newRow("letters") << "10x"
+                             << "'10x' is not a valid integer value";
+    QTest::newRow("dot") << "80.0"
+                         << "'80.0' is not a valid integer value";
+    QTest::newRow("empty") << ""
+                           << "'' is not a valid integer value";
+    QTest::newRow("too large") << "70000"
+                               << "'70000' is not a valid port number (0..65535)";
 }
 
 void LinkPanelTest::connectRefused()

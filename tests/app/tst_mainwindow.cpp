@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "Gbk.h"
+#include "HotKeyService.h"
 #include "RoutingGrid.h"
 
 #include <QAction>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void auxiliaryWindows();
     void logWindowIsModeless();
     void closeEndsWithExitCodeZero();
+    void refusedHotKeyEndsStartUp();
 };
 
 void MainWindowTest::firstRun()
@@ -82,7 +84,8 @@ void MainWindowTest::firstRun()
     QCOMPARE(f.find<QComboBox>("ComboTimeV")->currentText(), QStringLiteral("100"));
     QCOMPARE(form.context().live.hdIntervalMs.load(), 100);
     QCOMPARE(form.context().links.portName(), QStringLiteral("COM1"));
-    QCOMPARE(f.prompts.errors(), QStringList{QStringLiteral("Unable to open com port (Error: 2)")});
+    QCOMPARE(f.prompts.errors(),
+             QStringList {QStringLiteral("Unable to open com port (Error: 2)")});
     QCOMPARE(f.find<QPushButton>("BtnSwitch")->text(), u("打开串口"));
     QCOMPARE(f.find<QPushButton>("btn1")->text(), u("EDIE\n编辑"));
 
@@ -109,7 +112,7 @@ void MainWindowTest::restoresStoredState()
     config.WriteString(u("巡检方案"), u("切换指令"), "B");
     config.WriteInteger(u("行列设置"), u("行"), 3);
     vga.WriteInteger(u("行列设置"), u("行"), 14); // 16 columns
-    vga.WriteInteger(u("行列设置"), u("列"), 0);  // 2 rows
+    vga.WriteInteger(u("行列设置"), u("列"), 0); // 2 rows
     vga.WriteString(u("行列设置"), u("输入"), "8");
     vga.WriteInteger(u("行列设置"), u("切换间隔时间"), 0);
     vga.WriteString(u("输入名称设置"), u("INPUT2"), Gbk::encode(u("电脑")));
@@ -219,8 +222,12 @@ void MainWindowTest::setButtonsRefuseBadInputCount_data()
     QTest::addColumn<QString>("text");
     const QList<QString> texts = {"0", "257", "", "1.5", "08x"};
     for (const QString &t : texts) {
-        QTest::addRow("HD '%s'", qPrintable(t)) << "BtnSetV" << "ComboInputV" << "ConfigVGA" << t;
-        QTest::addRow("SD '%s'", qPrintable(t)) << "BtnSet" << "ComboInput" << "Config" << t;
+        QTest::addRow("HD '%s'", qPrintable(t)) << "BtnSetV"
+                                                << "ComboInputV"
+                                                << "ConfigVGA" << t;
+        QTest::addRow("SD '%s'", qPrintable(t)) << "BtnSet"
+                                                << "ComboInput"
+                                                << "Config" << t;
     }
 }
 
@@ -242,7 +249,7 @@ void MainWindowTest::setButtonsRefuseBadInputCount()
     // The SD button is hidden with its group; its handler is what is checked here.
     f.find<QPushButton>(button)->click();
 
-    QCOMPARE(f.prompts.messages(), QStringList{u("输入数量必须是1到256之间的整数！")});
+    QCOMPARE(f.prompts.messages(), QStringList {u("输入数量必须是1到256之间的整数！")});
     QCOMPARE(f.fileBytes(file), before);
     QVERIFY(f.fileBytes("ConfigVGA").contains("OUTPUT3=kept"));
     QCOMPARE(f.grid()->columnCount(), 2);
@@ -294,12 +301,24 @@ void MainWindowTest::keyFilters_data()
     QTest::addColumn<QString>("widget");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("LedIP") << "LedIP" << "1a9.2,b 3" << "19.23";
-    QTest::newRow("LedPort") << "LedPort" << "8x0.0" << "80.0";
-    QTest::newRow("ComboInputV") << "ComboInputV" << "3q2" << "32";
-    QTest::newRow("ComboInput") << "ComboInput" << "1-6" << "16";
-    QTest::newRow("ComboTime") << "ComboTime" << "2_5.0" << "25.0";
-    QTest::newRow("SleepTime") << "SleepTime" << "5s00" << "500";
+    QTest::newRow("LedIP") << "LedIP"
+                           << "1a9.2,b 3"
+                           << "19.23";
+    QTest::newRow("LedPort") << "LedPort"
+                             << "8x0.0"
+                             << "80.0";
+    QTest::newRow("ComboInputV") << "ComboInputV"
+                                 << "3q2"
+                                 << "32";
+    QTest::newRow("ComboInput") << "ComboInput"
+                                << "1-6"
+                                << "16";
+    QTest::newRow("ComboTime") << "ComboTime"
+                               << "2_5.0"
+                               << "25.0";
+    QTest::newRow("SleepTime") << "SleepTime"
+                               << "5s00"
+                               << "500";
 }
 
 void MainWindowTest::keyFilters()
@@ -460,11 +479,40 @@ void MainWindowTest::closeEndsWithExitCodeZero()
     QTRY_COMPARE(form.context().hd.RouteRecord[0], QByteArray("2"));
     const QByteArray vgaDuringBlock = f.fileBytes("ConfigVGA");
     form.close();
-    QCOMPARE(f.exitCodes, QList<int>{0});
+    QCOMPARE(f.exitCodes, QList<int> {0});
     // The exit does not wait for the block and writes nothing of its own.
     QCOMPARE(form.context().hd.RouteRecord[3], QByteArray());
     QCOMPARE(f.fileBytes("Config"), configBefore);
     QCOMPARE(f.fileBytes("ConfigVGA"), vgaDuringBlock);
+}
+
+namespace {
+// A desktop where another program already holds every combination.
+class RefusingHotKeys final : public HotKeyService
+{
+public:
+    bool available() const override { return true; }
+    HotKeyId addAtom(const QByteArray &) override { return ++m_last; }
+    bool registerHotKey(HotKeyId, quint32, quint32) override { return false; }
+    void unregisterHotKey(HotKeyId) override { }
+
+private:
+    HotKeyId m_last = 0;
+};
+} // namespace
+
+void MainWindowTest::refusedHotKeyEndsStartUp()
+{
+    MainWindowFixture f;
+    RefusingHotKeys refusing;
+    f.hotKeyService = &refusing;
+    TForm1 &form = f.start(false);
+    QCOMPARE(f.exitCodes, QList<int> {0});
+    QVERIFY(!form.startedUp());
+    // It ended before the serial port, the files or the other windows were touched.
+    QVERIFY(f.prompts.shown.isEmpty());
+    QVERIFY(!f.find<QWidget>("Form5"));
+    QVERIFY(!form.context().links.isSerialOpen());
 }
 
 QTEST_MAIN(MainWindowTest)

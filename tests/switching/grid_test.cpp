@@ -77,20 +77,21 @@ void GridTest::blockOutputs_data()
     QTest::addColumn<QList<int>>("outputs"); // the marked outputs, from 1
 
     QTest::newRow("2x3 block in 4 columns")
-        << Cell{0, 0} << Cell{1, 2} << 4 << Cell{0, 0} << QList<int>{1, 2, 5, 6, 9, 10};
-    QTest::newRow("single cell") << Cell{2, 1} << Cell{2, 1} << 4 << Cell{2, 1} << QList<int>{7};
+        << Cell {0, 0} << Cell {1, 2} << 4 << Cell {0, 0} << QList<int> {1, 2, 5, 6, 9, 10};
+    QTest::newRow("single cell") << Cell {2, 1} << Cell {2, 1} << 4 << Cell {2, 1}
+                                 << QList<int> {7};
     QTest::newRow("dragged up-left: corners swap")
-        << Cell{3, 4} << Cell{1, 1} << 4 << Cell{1, 1}
-        << QList<int>{6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20};
+        << Cell {3, 4} << Cell {1, 1} << 4 << Cell {1, 1}
+        << QList<int> {6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20};
     QTest::newRow("dragged down-left: empty row range")
-        << Cell{3, 1} << Cell{1, 4} << 4 << Cell{1, 4} << QList<int>{};
+        << Cell {3, 1} << Cell {1, 4} << 4 << Cell {1, 4} << QList<int> {};
     QTest::newRow("dragged up-right: empty row range")
-        << Cell{1, 1} << Cell{3, 0} << 4 << Cell{1, 1} << QList<int>{};
+        << Cell {1, 1} << Cell {3, 0} << 4 << Cell {1, 1} << QList<int> {};
     // Corners that reach past the 256 outputs mark only what lies inside.
     QTest::newRow("past the last output")
-        << Cell{14, 15} << Cell{15, 17} << 16 << Cell{14, 15} << QList<int>{255, 256};
+        << Cell {14, 15} << Cell {15, 17} << 16 << Cell {14, 15} << QList<int> {255, 256};
     QTest::newRow("before the first output")
-        << Cell{-1, -1} << Cell{0, 0} << 16 << Cell{-1, -1} << QList<int>{1};
+        << Cell {-1, -1} << Cell {0, 0} << 16 << Cell {-1, -1} << QList<int> {1};
 }
 
 void GridTest::blockOutputs()
@@ -104,7 +105,7 @@ void GridTest::blockOutputs()
     RouteGrid::normaliseCorners(start, end);
     QCOMPARE(start, normalisedStart);
 
-    RouteGrid::SelectionMask mask{};
+    RouteGrid::SelectionMask mask {};
     RouteGrid::MarkSelection(mask, start.column, end.column, start.row, end.row, columns);
     QList<int> marked;
     for (int n = 0; n < RouteGrid::MaxOutputs; ++n)
