@@ -34,6 +34,8 @@ QLabel *makeDisplay(QWidget *parent)
     display->setTextFormat(Qt::PlainText);
     display->setAlignment(Qt::AlignCenter);
     display->setFixedHeight(DisplayHeight);
+    // The keys decide the keypad's width; a long text must not widen it.
+    display->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     display->setFrameShape(QFrame::Panel);
     display->setFrameShadow(QFrame::Sunken);
     QFont font = display->font();
@@ -206,7 +208,12 @@ QByteArray KeypadPanel::text() const
 
 void KeypadPanel::setText(const QByteArray &text)
 {
-    m_panel3->setText(Gbk::decode(text));
+    const QString shown = Gbk::decode(text);
+    // Text wider than the display keeps its end, the key typed last, in view.
+    const bool fits
+        = m_panel3->fontMetrics().horizontalAdvance(shown) <= m_panel3->contentsRect().width();
+    m_panel3->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
+    m_panel3->setText(shown);
 }
 
 bool KeypadPanel::isChk3Checked() const

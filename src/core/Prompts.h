@@ -32,8 +32,8 @@ public:
     // Yes/No question without icon; true for Yes.
     virtual bool yesNo(const QString &caption, const QString &text) = 0;
     // The chosen path, or empty when cancelled.
-    virtual QString saveFile(const FileDialogSpec &spec) = 0;
-    virtual QString openFile(const FileDialogSpec &spec) = 0;
+    virtual QString saveFile(const FileDialogSpec &request) = 0;
+    virtual QString openFile(const FileDialogSpec &request) = 0;
     // The serial "Setup" dialog: the edited settings on "OK", nothing on "Cancel".
     virtual std::optional<SerialSettings> serialSettings(const SerialSettings &current,
                                                          const QStringList &ports) = 0;

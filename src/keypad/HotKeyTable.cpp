@@ -73,7 +73,8 @@ QString baseKeyText(quint32 key)
     case NumLock:
         return QStringLiteral("NumLock");
     default:
-        return QStringLiteral("0x%1").arg(key, 2, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("0x")
+            + QString::number(key, 16).rightJustified(2, QLatin1Char('0')).toUpper();
     }
 }
 } // namespace

@@ -18,16 +18,16 @@ QString forDisplay(QString text)
     return text;
 }
 
-QString runFileDialog(QWidget *parent, const FileDialogSpec &spec, QFileDialog::AcceptMode mode)
+QString runFileDialog(QWidget *parent, const FileDialogSpec &request, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(parent, QString(), spec.folder);
+    QFileDialog dialog(parent, QString(), request.folder);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QtPrompts::qtFilter(spec.filter));
-    dialog.setDefaultSuffix(spec.defaultExtension);
-    if (!spec.fileName.isEmpty())
-        dialog.selectFile(spec.fileName);
+    dialog.setNameFilter(QtPrompts::qtFilter(request.filter));
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
@@ -59,14 +59,14 @@ bool QtPrompts::yesNo(const QString &caption, const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
-QString QtPrompts::saveFile(const FileDialogSpec &spec)
+QString QtPrompts::saveFile(const FileDialogSpec &request)
 {
-    return runFileDialog(m_parent, spec, QFileDialog::AcceptSave);
+    return runFileDialog(m_parent, request, QFileDialog::AcceptSave);
 }
 
-QString QtPrompts::openFile(const FileDialogSpec &spec)
+QString QtPrompts::openFile(const FileDialogSpec &request)
 {
-    return runFileDialog(m_parent, spec, QFileDialog::AcceptOpen);
+    return runFileDialog(m_parent, request, QFileDialog::AcceptOpen);
 }
 
 std::optional<SerialSettings> QtPrompts::serialSettings(const SerialSettings &current,

@@ -16,8 +16,8 @@ public:
     void error(const QString &text) override;
     void message(const QString &text) override;
     bool yesNo(const QString &caption, const QString &text) override;
-    QString saveFile(const FileDialogSpec &spec) override;
-    QString openFile(const FileDialogSpec &spec) override;
+    QString saveFile(const FileDialogSpec &request) override;
+    QString openFile(const FileDialogSpec &request) override;
     std::optional<SerialSettings> serialSettings(const SerialSettings &current,
                                                  const QStringList &ports) override;
 

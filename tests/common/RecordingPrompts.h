@@ -43,16 +43,16 @@ public:
         record({QStringLiteral("yesNo"), caption, text});
         return yesAnswer;
     }
-    QString saveFile(const FileDialogSpec &spec) override
+    QString saveFile(const FileDialogSpec &request) override
     {
-        lastFileSpec = spec;
-        record({QStringLiteral("saveFile"), {}, spec.fileName});
+        lastFileSpec = request;
+        record({QStringLiteral("saveFile"), {}, request.fileName});
         return fileAnswer;
     }
-    QString openFile(const FileDialogSpec &spec) override
+    QString openFile(const FileDialogSpec &request) override
     {
-        lastFileSpec = spec;
-        record({QStringLiteral("openFile"), {}, spec.fileName});
+        lastFileSpec = request;
+        record({QStringLiteral("openFile"), {}, request.fileName});
         return fileAnswer;
     }
     std::optional<SerialSettings> serialSettings(const SerialSettings &current,

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void simulatedMode_data();
     void simulatedMode();
     void modeSwitchKeepsDisplay();
+    void longTextKeepsTheKeypadSize();
     void noLinkOpen();
     void chk3StaysBottomLeft();
     void sizedBeforeShown();
@@ -324,6 +325,28 @@ void TestKeypad::modeSwitchKeepsDisplay()
     QCOMPARE(panel3()->text(), QStringLiteral("5"));
     press({"AV", "3", "ENTER"});
     expectSent("5B3");
+}
+
+void TestKeypad::longTextKeepsTheKeypadSize()
+{
+    // The main window centres Panel4 once per resize: a display that widened the keypad as
+    // the text grew would push it off centre and past the tab.
+    const QSize keypad = m_panel->panel4()->size();
+    QTest::mouseClick(m_panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
+    QStringList keys;
+    for (int i = 0; i < 12; ++i)
+        keys << "All"
+             << "8";
+    press(keys);
+    QCOMPARE(panel3()->text(), QStringLiteral("All8").repeated(12));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_panel->panel4()->size(), keypad);
+    QCOMPARE(panel3()->width() < panel3()->fontMetrics().horizontalAdvance(panel3()->text()), true);
+    // The end of the text is what was typed last: it stays in view.
+    QVERIFY(panel3()->alignment() & Qt::AlignRight);
+    press({"CANCEL", "3"});
+    QVERIFY(panel3()->alignment() & Qt::AlignHCenter);
+    QCOMPARE(m_panel->panel4()->size(), keypad);
 }
 
 void TestKeypad::noLinkOpen()

@@ -179,6 +179,28 @@ private Q_SLOTS:
         QVERIFY(child<QRadioButton>(f, "RadioButton3")->isChecked());
     }
 
+    // One dialog serves both profiles: the target is switched before anything is loaded, so
+    // the mode that the reopening selects is stored for the new target only.
+    void reopeningForTheOtherProfile()
+    {
+        Dialog d;
+        d.c.configVga.WriteInteger(Code, QStringLiteral("HKV-Code"), 3);
+        d.c.configVga.WriteString(Code, QStringLiteral("StrCode1"), "F2");
+        d.open(Kind::HD);
+        QVERIFY(child<QRadioButton>(d.form, "RadioButton3")->isChecked());
+        d.form.close();
+        d.open(Kind::SD);
+        QVERIFY(child<QRadioButton>(d.form, "RadioButton2")->isChecked());
+        QCOMPARE(slot(d.form, 1)->text(), QString());
+        QCOMPARE(d.c.config.ReadInteger(Code, QStringLiteral("HKV-Code"), 0), 2);
+        QCOMPARE(d.c.configVga.ReadInteger(Code, QStringLiteral("HKV-Code"), 0), 3);
+        QCOMPARE(d.c.sd.ModeLetter, QByteArray("V"));
+        QCOMPARE(d.c.hd.ModeLetter, QByteArray("A"));
+        QTest::mouseClick(child<QPushButton>(d.form, "Button1"), Qt::LeftButton);
+        QCOMPARE(d.c.configVga.ReadString(Code, QStringLiteral("StrCode1"), ""), QByteArray("F2"));
+        QCOMPARE(d.c.view.templateChecks, (QList<QPair<Kind, bool>> {{Kind::SD, false}}));
+    }
+
     void saveStoresFileThenMemory_data()
     {
         QTest::addColumn<Kind>("kind");
