@@ -2,6 +2,7 @@
 
 #include "DigitKeyFilter.h"
 #include "Gbk.h"
+#include "LineBreakButton.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -93,7 +94,7 @@ ProfileBox::ProfileBox(MatrixProfile::Kind kind, DigitKeyFilter &keyFilter, QWid
     grid->addWidget(m_set, 1, 2, 1, 2);
     grid->addWidget(m_intervalBox, 0, 4, 2, 1);
     if (hd) {
-        m_edid = new QPushButton(this);
+        m_edid = new LineBreakButton(this);
         m_edid->setObjectName(QStringLiteral("btn1"));
         m_edid->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         grid->addWidget(m_edid, 0, 5, 2, 1);

@@ -131,15 +131,25 @@ RouteGrid::Cell RoutingGrid::cellNear(const QPoint &pos) const
 
 void RoutingGrid::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && columnCount() > 0 && rowCount() > 0)
+    // Only the left button marks a block. The view would let any button select the cell
+    // under it, and the highlight would then show a block other than the one switched.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    if (columnCount() > 0 && rowCount() > 0)
         m_blockStart = cellNear(event->position().toPoint());
     QTableWidget::mousePressEvent(event);
 }
 
 void RoutingGrid::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QTableWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && columnCount() > 0 && rowCount() > 0) {
+    if (columnCount() > 0 && rowCount() > 0) {
         m_blockEnd = cellNear(event->position().toPoint());
         popUpMenu(event->position().toPoint());
     }

@@ -249,7 +249,7 @@ void TForm1::FormCreate()
     // 4.
     m_scenes->createSceneButtons();
     // 5.
-    m_hdBox->edidButton()->setText(QStringLiteral("EDIE\n编辑"));
+    m_hdBox->edidButton()->setText(QStringLiteral("EDIE\r编辑"));
     // 6. Selected by code: neither the interval handler nor anything else writes.
     LoadProfile(m_configIni, m_sd);
     m_sdBox->showProfile(m_sd);
@@ -345,7 +345,8 @@ void TForm1::ComboTimeChange(QComboBox *changed)
     guarded(m_prompts, [&] {
         m_configIni.WriteInteger(key(Keys::Layout), key(Keys::Interval),
                                  m_sdBox->interval()->currentIndex());
-        // Our addition: the HD interval is remembered in its own file as well.
+        // The HD interval is remembered in its own file as well, so that it comes back at
+        // the next start.
         if (changed == m_hdBox->interval())
             m_configVGAIni.WriteInteger(key(Keys::Layout), key(Keys::Interval),
                                         changed->currentIndex());

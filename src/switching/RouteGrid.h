@@ -33,8 +33,8 @@ std::pair<QByteArray, QByteArray> splitCellText(const QByteArray &text);
 int outputIndex(int column, int row, int columns);
 
 // When the block was dragged leftwards, the corners change places (column and row together),
-// so the columns run left to right; the rows are not reordered, and a block dragged upwards
-// as well as leftwards covers no row at all.
+// so the columns run left to right. The rows are not reordered: a block dragged down and to
+// the left, or up and to the right, covers no row at all.
 void normaliseCorners(Cell &start, Cell &end);
 
 // Marks every cell of columns firstColumn..lastColumn and rows firstRow..lastRow. Entries that

@@ -2,7 +2,6 @@
 
 #include "AppContext.h"
 #include "AppError.h"
-#include "Guard.h"
 #include "IniFile.h"
 #include "Links.h"
 #include "LiveControls.h"
@@ -50,7 +49,7 @@ void TMyThreadA::switchBlock()
 
     for (int r = start.row; r <= end.row; ++r) {
         for (int c = start.column; c <= end.column; ++c) {
-            if (isInterruptionRequested())
+            if (isInterruptionRequested() || m_recordRefused->load())
                 return;
             // The column count is read again for every cell: a rebuild of the grid in the
             // middle of a block renumbers the remaining cells.
@@ -78,15 +77,23 @@ void TMyThreadA::switchCell(int n)
 
     AppContext &ctx = m_ctx;
     const QByteArray name = m_job.chosenInputName;
+    const auto refused = m_recordRefused;
     QMetaObject::invokeMethod(
         m_ui,
-        [&ctx, n, output, name] {
+        [&ctx, n, output, name, refused] {
+            if (refused->load())
+                return;
             ctx.hd.RouteRecord[n] = name;
             ctx.view.updateCell(n);
-            guarded(ctx.prompts, [&] {
+            try {
                 ctx.ConfigVGAIni.WriteString(QString::fromUtf8(Keys::RouteRecord),
                                              Keys::routeKey(output), ctx.hd.RouteRecord[n]);
-            });
+            } catch (const AppError &e) {
+                // Set before the box is shown: the box's own event loop carries out the
+                // next cell's queued steps, which must find the block already ended.
+                refused->store(true);
+                ctx.prompts.error(e.message());
+            }
         },
         Qt::QueuedConnection);
 
@@ -95,7 +102,12 @@ void TMyThreadA::switchCell(int n)
     if (sent) {
         const QByteArray line = cmd.text;
         QMetaObject::invokeMethod(
-            m_ui, [&ctx, line] { ctx.view.appendLog(line); }, Qt::QueuedConnection);
+            m_ui,
+            [&ctx, line, refused] {
+                if (!refused->load())
+                    ctx.view.appendLog(line);
+            },
+            Qt::QueuedConnection);
     }
 }
 

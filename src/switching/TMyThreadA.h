@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
+
 struct AppContext;
 
 // Switches one dragged block of grid cells to one input, output by output, on the HD profile.
@@ -40,4 +43,7 @@ private:
     QObject *m_ui;
     Job m_job;
     RouteGrid::SelectionMask m_selectionMask {};
+    // Set on the UI thread when ConfigVGA refused a route entry: the block ends there, with one
+    // error box rather than one per remaining cell.
+    std::shared_ptr<std::atomic<bool>> m_recordRefused = std::make_shared<std::atomic<bool>>(false);
 };

@@ -10,7 +10,10 @@
 #include "TcpPeer.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -105,6 +108,7 @@ private Q_SLOTS:
     void displayNameIsTheRouteEntry();
     void numberingFollowsTheGridNotTheCombo();
     void deviceVanishesInTheMiddle();
+    void refusedRouteRecordEndsTheBlock();
 };
 
 void BlockSwitchTest::blockOnBothLinks()
@@ -273,7 +277,14 @@ void BlockSwitchTest::rightClickKeepsTheCorners()
     f.chooseInput(1);
     QCOMPARE(pty.readAtLeast(6, 5000), QByteArray("1V11V2"));
 
-    QTest::mouseClick(f.grid()->viewport(), Qt::RightButton, {}, f.cellCentre(3, 4));
+    RoutingGrid *grid = f.grid();
+    // Through the window, so that the press also brings the context-menu event.
+    const QPoint at = grid->viewport()->mapTo(&f.form(), f.cellCentre(3, 4));
+    QTest::mouseClick(f.form().windowHandle(), Qt::RightButton, {}, at);
+    // The highlight still shows the block that the menu switches.
+    auto selected = [grid](int c, int r) { return grid->item(r, c)->isSelected(); };
+    QVERIFY(selected(0, 0) && selected(1, 0) && !selected(3, 4));
+    QTRY_VERIFY(f.find<QMenu>("PM2")->isVisible());
     f.chooseInput(4);
     QCOMPARE(pty.readAtLeast(6, 5000), QByteArray("4V14V2"));
 }
@@ -340,6 +351,31 @@ void BlockSwitchTest::deviceVanishesInTheMiddle()
     const double used = cpuSeconds() - before;
     QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
     QCOMPARE(f.prompts.errors().size(), 1);
+}
+
+void BlockSwitchTest::refusedRouteRecordEndsTheBlock()
+{
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 2, 2, 5); // 200 ms
+    TForm1 &form = f.start();
+    showGrid(f);
+    // ConfigVGA can no longer be replaced: a folder has taken its name.
+    const QString vgaPath = QDir(f.folder()).filePath(QStringLiteral("ConfigVGA"));
+    QVERIFY(QFile::remove(vgaPath));
+    QVERIFY(QDir().mkdir(vgaPath));
+
+    f.dragCells(0, 0, 1, 1);
+    f.chooseInput(3);
+    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("3V1"));
+    QTRY_COMPARE(f.prompts.errors(),
+                 QStringList {QStringLiteral("Unable to write to %1").arg(vgaPath)});
+    // One box for the block, not one per cell: the block ends at the refused entry.
+    QTest::qWait(1200);
+    QCOMPARE(f.prompts.shown.size(), 1);
+    QVERIFY(pty.readFor(100).isEmpty());
+    QVERIFY(f.logLines().isEmpty());
+    QCOMPARE(form.context().hd.RouteRecord[1], QByteArray());
 }
 
 QTEST_MAIN(BlockSwitchTest)

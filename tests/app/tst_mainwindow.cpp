@@ -87,7 +87,13 @@ void MainWindowTest::firstRun()
     QCOMPARE(f.prompts.errors(),
              QStringList {QStringLiteral("Unable to open com port (Error: 2)")});
     QCOMPARE(f.find<QPushButton>("BtnSwitch")->text(), u("打开串口"));
-    QCOMPARE(f.find<QPushButton>("btn1")->text(), u("EDIE\n编辑"));
+    // The caption keeps its CR and is drawn on two lines.
+    auto *btn1 = f.find<QPushButton>("btn1");
+    QCOMPARE(btn1->text(), u("EDIE\r编辑"));
+    QPushButton oneLine(u("EDIE 编辑"));
+    oneLine.setFont(btn1->font());
+    QVERIFY(btn1->sizeHint().height()
+            >= oneLine.sizeHint().height() + btn1->fontMetrics().height() / 2);
 
     // The SD settings and the template check boxes exist but are never shown.
     QVERIFY(!f.find<QWidget>("GroupBox2")->isVisible());
