@@ -6,10 +6,16 @@
 
 #include <QThread>
 
+#include <atomic>
+
 struct Links::Private
 {
     SerialLink serial;
     TcpLink tcp;
+    std::atomic<quint64> failures{0};
+    // Mirrors of the two link states for other threads, kept by the state signals.
+    std::atomic<bool> serialUp{false};
+    std::atomic<bool> tcpUp{false};
 };
 
 Links::Links(QObject *parent)
@@ -19,10 +25,14 @@ Links::Links(QObject *parent)
     connect(&d->serial, &SerialLink::opened, this, &Links::serialOpened);
     connect(&d->serial, &SerialLink::closed, this, &Links::serialClosed);
     connect(&d->serial, &SerialLink::received, this, &Links::serialReceived);
-    connect(&d->serial, &SerialLink::failed, this, &Links::linkFailed);
+    connect(&d->serial, &SerialLink::failed, this, &Links::countFailure);
     connect(&d->tcp, &TcpLink::connected, this, &Links::tcpConnected);
     connect(&d->tcp, &TcpLink::disconnected, this, &Links::tcpDisconnected);
-    connect(&d->tcp, &TcpLink::failed, this, &Links::linkFailed);
+    connect(&d->tcp, &TcpLink::failed, this, &Links::countFailure);
+    connect(this, &Links::serialOpened, this, [this] { d->serialUp = true; });
+    connect(this, &Links::serialClosed, this, [this] { d->serialUp = false; });
+    connect(this, &Links::tcpConnected, this, [this] { d->tcpUp = true; });
+    connect(this, &Links::tcpDisconnected, this, [this] { d->tcpUp = false; });
 }
 
 Links::~Links()
@@ -30,6 +40,22 @@ Links::~Links()
     // The links close with their objects; nobody is to hear about it any more.
     d->serial.disconnect(this);
     d->tcp.disconnect(this);
+}
+
+void Links::countFailure(const QString &message)
+{
+    d->failures.fetch_add(1);
+    Q_EMIT linkFailed(message);
+}
+
+quint64 Links::failureCount() const
+{
+    return d->failures.load();
+}
+
+bool Links::anyOpen() const
+{
+    return d->serialUp.load() || d->tcpUp.load();
 }
 
 SerialSettings Links::serialSettings() const
@@ -120,12 +146,13 @@ void Links::onOwnThread(const std::function<void()> &work)
     }
     // The write runs on the links' thread while this thread waits; an exception must not
     // cross the queued call, so it comes back as its kind and text.
-    enum class Outcome { Done, Failed, Lost };
-    Outcome outcome = Outcome::Done;
+    enum class Outcome { NotRun, Done, Failed, Lost };
+    Outcome outcome = Outcome::NotRun;
     QString message;
     QMetaObject::invokeMethod(
         this,
         [&] {
+            outcome = Outcome::Done;
             try {
                 work();
             } catch (const LinkLost &e) {
@@ -140,6 +167,10 @@ void Links::onOwnThread(const std::function<void()> &work)
             }
         },
         Qt::BlockingQueuedConnection);
+    // The call is dropped unrun when the links go away first (the program is ending): the
+    // bytes were not written, and the worker must stop rather than send on.
+    if (outcome == Outcome::NotRun)
+        throw LinkLost(QStringLiteral("The links were closed before the command was sent"));
     if (outcome == Outcome::Lost)
         throw LinkLost(message);
     if (outcome == Outcome::Failed)

@@ -49,11 +49,18 @@ public:
     // The one sending rule: serial port if open, then TCP if connected, byte for byte,
     // nothing added; an empty s writes nothing; no open link drops it silently.
     // A write that fails closes that link, emits linkFailed once and throws LinkLost; a call
-    // from another thread rethrows there what the write threw.
+    // from another thread rethrows there what the write threw, and throws LinkLost when the
+    // links were destroyed before its call could run.
     void SendToLinks(const QByteArray &s);
     // The serial port alone, without checking that it is open: throws AppError("Port Not Open").
     // Callable from any thread, like SendToLinks.
     void writeSerial(const QByteArray &s);
+
+    // How often a link has failed in use so far; any thread may ask. An operation that sends
+    // many commands compares it between sends (LinkWatch).
+    quint64 failureCount() const;
+    // Whether a link is open or connected; any thread may ask.
+    bool anyOpen() const;
 
     // For tests and the benchmark.
     QSerialPort *serialPort() const;
@@ -68,6 +75,7 @@ Q_SIGNALS:
     void linkFailed(const QString &message);
 
 private:
+    void countFailure(const QString &message);
     void sendHere(const QByteArray &s);
     void writeSerialHere(const QByteArray &s);
     // Runs work on this object's thread and returns when it is done; an AppError or LinkLost

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "AppError.h"
 #include "IniFile.h"
+#include "LinkWatch.h"
 #include "Links.h"
 #include "LiveControls.h"
 #include "MainView.h"
@@ -40,6 +41,7 @@ void TMyThreadA::run()
 
 void TMyThreadA::switchBlock()
 {
+    const LinkWatch watch(m_ctx.links);
     m_selectionMask.fill(false);
     RouteGrid::Cell start = m_job.blockStart;
     RouteGrid::Cell end = m_job.blockEnd;
@@ -55,17 +57,18 @@ void TMyThreadA::switchBlock()
             // middle of a block renumbers the remaining cells.
             const int n = RouteGrid::outputIndex(c, r, m_ctx.live.gridColumns.load());
             if (n >= 0 && n < RouteGrid::MaxOutputs && m_selectionMask[n])
-                switchCell(n);
+                switchCell(n, watch);
         }
     }
 }
 
-void TMyThreadA::switchCell(int n)
+void TMyThreadA::switchCell(int n, const LinkWatch &watch)
 {
     const int output = n + 1;
     const SwitchCommand cmd = BuildSwitchCommand(m_ctx.hd, m_job.chosenInput, output);
     const bool sent = cmd.form != SwitchCommand::Form::None;
     if (sent) {
+        watch.check();
         m_ctx.links.SendToLinks(cmd.bytes);
     } else {
         // The worker waits until the message is closed; the cell is still recorded below.

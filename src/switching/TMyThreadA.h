@@ -9,6 +9,7 @@
 #include <memory>
 
 struct AppContext;
+class LinkWatch;
 
 // Switches one dragged block of grid cells to one input, output by output, on the HD profile.
 // It only builds, sends and pauses; every change to the route record, the grid, ConfigVGA and
@@ -36,7 +37,7 @@ private:
     TMyThreadA(AppContext &ctx, QObject *ui, const Job &job);
 
     void switchBlock();
-    void switchCell(int n);
+    void switchCell(int n, const LinkWatch &watch);
     void pause(int ms);
 
     AppContext &m_ctx;
