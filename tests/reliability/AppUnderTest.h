@@ -34,11 +34,7 @@ public:
     bool started() const { return m_form != nullptr; }
     void stop(); // tears the window down, as the tests' own end of the program
 
-    template<typename T>
-    T *find(const QString &name) const
-    {
-        return m_form->findChild<T *>(name);
-    }
+    template<typename T> T *find(const QString &name) const { return m_form->findChild<T *>(name); }
     void click(const QString &buttonName);
     QString caption(const QString &buttonName) const;
     RoutingGrid *grid() const;

@@ -1,0 +1,190 @@
+// Patrol plan files made to hurt, loaded with "调用方案" and started with "执行方案": the
+// program loads them within a second (measured generously), refuses what it cannot run with
+// a message, runs what it can, and never crashes or leaves the patrol half started.
+#include "AppUnderTest.h"
+#include "Gbk.h"
+#include "HostileFiles.h"
+#include "LiveControls.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace HostileFiles;
+
+namespace {
+constexpr qint64 LoadLimitMs = 5000; // the aim is one second; the report records the real time
+const int TenMiB = 10 * 1024 * 1024;
+
+// Peak resident memory since the last reset, in KiB.
+qint64 peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A plan file of a few MB may cost some tens of MB on screen and in the compiled table, not
+// a multiple of the machine's memory.
+constexpr qint64 PeakGrowthLimitKiB = 256 * 1024;
+
+QByteArray repeated(const QByteArray &piece, int times)
+{
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+} // namespace
+
+class HostilePlans final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadsAndStartsOrRefuses_data();
+    void loadsAndStartsOrRefuses();
+};
+
+void HostilePlans::loadsAndStartsOrRefuses_data()
+{
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QByteArray>("interval"); // Config "巡检方案"/"间隔时间"; empty: none
+    QTest::addColumn<bool>("templateMode");
+    QTest::addColumn<bool>("runs");
+    // A part of the one text shown; "*": any one text; empty: nothing is shown.
+    QTest::addColumn<QString>("shown");
+
+    const QByteArray plain = "1,2>1\r\n3,4>2\r\n";
+    QTest::newRow("binary junk") << junk(65536, 7) << QByteArray() << false << false
+                                 << QStringLiteral("缺少“>”");
+    QTest::newRow("empty file") << QByteArray() << QByteArray() << false << false
+                                << QStringLiteral("巡检方案为空");
+    QTest::newRow("line ends only")
+        << QByteArray("\r\n\n\r") << QByteArray() << false << false << QStringLiteral("第1行缺少");
+    QTest::newRow("a line without >") << QByteArray("1,2>1\r\n3,4\r\n") << QByteArray() << false
+                                      << false << QStringLiteral("第2行缺少");
+    QTest::newRow("mixed line ends")
+        << QByteArray("1>1\r2>2\n3>3\r\n") << QByteArray() << false << true << QString();
+    QTest::newRow("a 10 MB input")
+        << QByteArray(TenMiB, '1') + ">1" << QByteArray() << false << true << QString();
+    QTest::newRow("a line of 100 000 inputs")
+        << repeated("12,", 100000) + ">1" << QByteArray() << false << true << QString();
+    // Every input makes a step, and every step holds an entry for every line.
+    QTest::newRow("a 10 MB line of commas")
+        << repeated("1,", 5 * 1024 * 1024) + ">1" << QByteArray() << false << false
+        << QStringLiteral("*");
+    QTest::newRow("100 000 lines")
+        << repeated("1,2>1\r\n", 100000) << QByteArray() << false << true << QString();
+    // Plan files are GBK: UTF-16 is not decoded, and its NUL bytes after each CR make lines
+    // without ">" of their own, so the plan is refused with a message, in either mode.
+    QTest::newRow("UTF-16 text") << utf16(QStringLiteral("1,2>1\n3,4>2\n"), false) << QByteArray()
+                                 << false << false << QStringLiteral("第2行缺少");
+    QTest::newRow("UTF-16 text, template mode")
+        << utf16(QStringLiteral("1,2>1\n3,4>2\n"), false) << QByteArray() << true << false
+        << QStringLiteral("第2行缺少");
+    QTest::newRow("template mode, output not a number")
+        << QByteArray("1,2>x\r\n") << QByteArray() << true << false
+        << QStringLiteral("'x' is not a valid integer value");
+    QTest::newRow("template mode, input beyond int")
+        << QByteArray("99999999999>1\r\n") << QByteArray() << true << false
+        << QStringLiteral("'99999999999' is not a valid integer value");
+    QTest::newRow("template mode, negative channels")
+        << QByteArray("-5,-1>-7\r\n") << QByteArray() << true << true << QString();
+    QTest::newRow("interval negative") << plain << QByteArray("-5") << false << true << QString();
+    QTest::newRow("interval not a number") << plain << QByteArray("abc") << false << false
+                                           << QStringLiteral("'abc' is not a valid integer value");
+    QTest::newRow("interval beyond int")
+        << plain << QByteArray("99999999999") << false << false
+        << QStringLiteral("'99999999999' is not a valid integer value");
+}
+
+void HostilePlans::loadsAndStartsOrRefuses()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(QByteArray, interval);
+    QFETCH(bool, templateMode);
+    QFETCH(bool, runs);
+    QFETCH(QString, shown);
+
+    QTemporaryDir planDir;
+    const QString planPath = planDir.filePath(QStringLiteral("plan.TXT"));
+    AppUnderTest app;
+    app.writeFile(QStringLiteral("ConfigVGA"), ini(QStringLiteral("[行列设置]\n行=2\n列=2\n")));
+    if (!interval.isEmpty())
+        app.writeFile(QStringLiteral("Config"),
+                      ini(QStringLiteral("[巡检方案]\n间隔时间=")) + interval + "\r\n");
+    {
+        QFile f(planPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(plan);
+    }
+    app.start();
+    app.prompts.shown.clear();
+    app.showTab(2);
+
+    app.prompts.fileAnswer = planPath;
+    resetPeak();
+    const qint64 peakBefore = peakKiB();
+    QElapsedTimer clock;
+    clock.start();
+    app.click(QStringLiteral("Button3"));
+    const qint64 loadMs = clock.elapsed();
+    if (templateMode)
+        app.find<QRadioButton>(QStringLiteral("RadioButton6"))->click();
+    clock.restart();
+    app.click(QStringLiteral("BtnGoon"));
+    const qint64 startMs = clock.elapsed();
+    const qint64 peakGrowth = peakKiB() - peakBefore;
+
+    const QString caption = app.caption(QStringLiteral("BtnGoon"));
+    QStringList said = app.prompts.messages() + app.prompts.errors();
+    qInfo("load %lld ms, start %lld ms, peak memory +%lld MiB: %s; %s", loadMs, startMs,
+          peakGrowth / 1024, qPrintable(caption),
+          qPrintable(said.join(QStringLiteral(" | ")).left(120)));
+    QVERIFY2(peakGrowth < PeakGrowthLimitKiB, qPrintable(QString::number(peakGrowth)));
+    QVERIFY2(loadMs < LoadLimitMs, qPrintable(QString::number(loadMs)));
+    QVERIFY2(startMs < LoadLimitMs, qPrintable(QString::number(startMs)));
+
+    auto *memo = app.find<QPlainTextEdit>(QStringLiteral("Memo1"));
+    const bool running = caption == QStringLiteral("停止");
+    QCOMPARE(running, runs);
+    // The caption, the flag the worker reads and the plan text agree.
+    QCOMPARE(app.form().context().live.patrolRunning.load(), running);
+    QCOMPARE(memo->isEnabled(), !running);
+    if (shown.isEmpty())
+        QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
+    else
+        QVERIFY2(said.size() == 1 && (shown == QLatin1String("*") || said.first().contains(shown)),
+                 qPrintable(said.join('\n')));
+
+    if (running) {
+        QTest::qWait(300);
+        app.click(QStringLiteral("BtnGoon"));
+        QCOMPARE(app.caption(QStringLiteral("BtnGoon")), QStringLiteral("执行方案"));
+        QVERIFY(memo->isEnabled());
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    HostilePlans test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hostileplans.moc"

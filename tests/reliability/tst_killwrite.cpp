@@ -1,0 +1,153 @@
+// The settings writer is killed (SIGKILL) at random moments while it writes round after
+// round; afterwards every file must read back whole, each key holding the value of the round
+// before or of the round that was cut short, in the order the writer writes them.
+#include "Gbk.h"
+#include "IniFile.h"
+#include "WriterPlan.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString fileOf(const QDir &dir, const QString &name)
+{
+    return dir.filePath(name);
+}
+
+// The writes of round `finished` + 1 reached the files in order, up to some point;
+// `cutShort` tells whether that point lies inside the round.
+QString wrongValues(const QDir &dir, int finished, bool *cutShort)
+{
+    const QList<WriterPlan::Entry> plan = WriterPlan::writes();
+    const QByteArray missing = "<missing>";
+    bool newStillAllowed = true;
+    for (int i = 0; i < plan.size(); ++i) {
+        const WriterPlan::Entry &e = plan[i];
+        const QByteArray v = IniFile(fileOf(dir, e.file)).ReadString(e.section, e.key, missing);
+        const QByteArray oldValue = finished > 0 ? WriterPlan::valueFor(finished, i) : missing;
+        if (newStillAllowed && v == WriterPlan::valueFor(finished + 1, i)) {
+            *cutShort = true;
+            continue;
+        }
+        if (v != oldValue)
+            return QStringLiteral("%1 [%2] %3 = %4 after round %5")
+                .arg(e.file, e.section, e.key, Gbk::decode(v.left(40)))
+                .arg(finished);
+        newStillAllowed = false;
+    }
+    const bool present = IniFile(fileOf(dir, WriterPlan::ToggleFile))
+                             .ReadString(WriterPlan::ToggleSection, WriterPlan::ToggleKey, missing)
+        == "1";
+    const bool oldPresent = finished > 0 && finished % 2 == 0;
+    const bool newPresent = (finished + 1) % 2 == 0;
+    if (present != oldPresent && !(newStillAllowed && present == newPresent))
+        return QStringLiteral("toggle key %1 after round %2").arg(present).arg(finished);
+    return {};
+}
+
+// Every line is a section header or a key line, and no key appears twice in its section.
+QString badLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1").arg(path);
+    const QByteArray text = f.readAll();
+    if (!text.isEmpty() && !text.endsWith("\r\n"))
+        return QStringLiteral("%1 ends in the middle of a line").arg(path);
+    QSet<QByteArray> seen;
+    QByteArray section;
+    for (const QByteArray &line : text.split('\n')) {
+        const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
+        if (l.isEmpty())
+            continue;
+        if (l.startsWith('[') && l.endsWith(']')) {
+            section = l;
+        } else if (!l.contains('=') || l.contains('\r')) {
+            return QStringLiteral("%1: stray line %2").arg(path, Gbk::decode(l.left(40)));
+        }
+        const QByteArray id = l.startsWith('[') ? l : section + l.left(l.indexOf('='));
+        if (seen.contains(id))
+            return QStringLiteral("%1: %2 twice").arg(path, Gbk::decode(id));
+        seen.insert(id);
+    }
+    return {};
+}
+
+} // namespace
+
+class KilledWriter final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void everyFileStaysWhole();
+};
+
+void KilledWriter::everyFileStaysWhole()
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QStringList names {QStringLiteral("Config"), QStringLiteral("ConfigVGA"),
+                             QStringLiteral("Save")};
+    int lastFinished = 0;
+    int cutShort = 0;
+    constexpr int Kills = 40;
+    for (int kill = 1; kill <= Kills; ++kill) {
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QStringLiteral(WRITER_PATH), {dir.path()});
+        QVERIFY(writer.waitForStarted());
+        // Killed only once it is at work: a slow start (a sanitizer build) must not make the
+        // kills land before the first write.
+        const QString config = folder.filePath(QStringLiteral("Config"));
+        const QByteArray startBytes = fileBytes(config);
+        QVERIFY(QTest::qWaitFor([&] { return fileBytes(config) != startBytes; }, 10000));
+        const int delayMs = int(QRandomGenerator::global()->bounded(0, 120));
+        QThread::msleep(ulong(delayMs));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished(5000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+        const int finished = IniFile(folder.filePath(QStringLiteral("Config")))
+                                 .ReadInteger(WriterPlan::RoundSection, WriterPlan::RoundKey, 0);
+        const QString where = QStringLiteral("kill %1 after %2 ms: ").arg(kill).arg(delayMs);
+        for (const QString &name : names) {
+            const QString bad = badLines(folder.filePath(name));
+            QVERIFY2(bad.isEmpty(), qPrintable(where + bad));
+        }
+        bool inRound = false;
+        const QString wrong = wrongValues(folder, finished, &inRound);
+        QVERIFY2(wrong.isEmpty(), qPrintable(where + wrong));
+        cutShort += inRound;
+        QVERIFY2(finished >= lastFinished, qPrintable(where + QStringLiteral("went backwards")));
+        lastFinished = finished;
+    }
+    // Most kills must have cut a round short, or the test proved little.
+    QVERIFY2(cutShort >= Kills / 2, qPrintable(QString::number(cutShort)));
+
+    // A kill between writing the temporary copy and renaming it leaves that copy behind.
+    QStringList leftOver = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        leftOver.removeAll(name);
+    qInfo("%d rounds finished in %d kills, %d of them inside a round; %lld temporary copies left "
+          "behind",
+          lastFinished, Kills, cutShort, qint64(leftOver.size()));
+}
+
+QTEST_GUILESS_MAIN(KilledWriter)
+#include "tst_killwrite.moc"
