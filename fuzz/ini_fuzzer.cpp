@@ -1,11 +1,14 @@
 // Random settings files and random reads, writes and deletes on them. The input starts with
 // a two-byte little-endian length n, then n bytes of file content; the rest is a script of
 // operations. After each write the key reads back what was written and every other key reads
-// as before; after each delete every other key reads as before. A violation aborts.
+// as before; after each delete every other key reads as before; every read agrees with a plain
+// line-by-line reading of the file. A violation aborts.
 
 #include "AppError.h"
 #include "Gbk.h"
+#include "IniDocument.h"
 #include "IniFile.h"
+#include "IniSyntax.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -91,6 +94,35 @@ QByteArray expectedRead(QByteArray value)
     std::abort();
 }
 
+// The reading rule in its plainest form, every line parsed in turn: the reader's shortcuts
+// (headers looked for directly, short headers passed over) must give the same answer.
+QByteArray plainRead(const QString &path, const QString &section, const QString &key,
+                     const QByteArray &defaultValue)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return defaultValue;
+    const QByteArray text = IniDocument::gbkText(f.readAll());
+    const QByteArray sectionName = IniSyntax::trimmed(Gbk::encode(section)).toByteArray();
+    const QByteArray keyName = IniSyntax::trimmed(Gbk::encode(key)).toByteArray();
+    IniSyntax::LineCursor cursor(text);
+    QByteArrayView line;
+    qsizetype endLength = 0;
+    bool inSection = false;
+    while (cursor.next(&line, &endLength)) {
+        const IniSyntax::ParsedLine p = IniSyntax::parseLine(line);
+        if (p.kind == IniSyntax::LineKind::Header) {
+            if (inSection)
+                break;
+            inSection = IniSyntax::namesMatch(p.name, sectionName);
+        } else if (inSection && p.kind == IniSyntax::LineKind::Key
+                   && IniSyntax::namesMatch(p.name, keyName)) {
+            return IniSyntax::valueOf(p.value);
+        }
+    }
+    return defaultValue;
+}
+
 class Script
 {
 public:
@@ -147,8 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto snapshot = [&] {
         std::vector<QByteArray> all;
         for (const Name &s : sections)
-            for (const Name &k : keys)
+            for (const Name &k : keys) {
                 all.push_back(ini.ReadString(s.text, k.text, "\x01missing"));
+                if (all.back() != plainRead(path, s.text, k.text, "\x01missing"))
+                    violation("the reader disagrees with a plain line-by-line reading");
+            }
         return all;
     };
 

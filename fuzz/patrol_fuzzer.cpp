@@ -48,10 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<QByteArray> lines = PatrolPlan::splitLines(text);
     check(PatrolPlan::splitLines(PatrolPlan::joinLines(lines)) == lines);
     const bool refused = !PatrolPlan::problem(lines).isEmpty();
+    qint64 steps = 0;
+    for (const QByteArray &l : lines)
+        steps = std::max<qint64>(steps, 1 + l.count(','));
     check(refused
-          == (lines.isEmpty() || std::any_of(lines.begin(), lines.end(), [](const QByteArray &l) {
-                  return !l.contains('>');
-              })));
+          == (lines.isEmpty()
+              || std::any_of(lines.begin(), lines.end(),
+                             [](const QByteArray &l) { return !l.contains('>'); })
+              || steps * lines.size() > PatrolPlan::MaxCommands));
 
     MatrixProfile hd(MatrixProfile::Kind::HD);
     MatrixProfile sd(MatrixProfile::Kind::SD);

@@ -25,12 +25,13 @@ void DigitKeyFilter::install(QWidget *widget)
 
 bool DigitKeyFilter::accepts(const QString &text)
 {
-    // Only printable characters are judged; control characters (Backspace is 8, Enter,
-    // Escape, Tab) belong to keys that edit or navigate rather than type.
-    for (const QChar c : text) {
-        if (!c.isPrint())
+    // Control characters (Backspace is 8, Enter, Escape, Tab, Delete) belong to keys that edit
+    // or navigate rather than type; every other character, whole code points judged (so
+    // characters beyond the BMP and invisible format characters count), must be "." or a digit.
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x20 || c == 0x7F)
             continue;
-        if (c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+        if (c == U'.' || (c >= U'0' && c <= U'9'))
             continue;
         return false;
     }
@@ -41,7 +42,11 @@ bool DigitKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        // Ctrl and Meta keys are shortcuts (paste is not filtered); Ctrl+Alt is how AltGr
+        // types on some keyboards, so that is typing.
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        const bool shortcut = (mods & (Qt::ControlModifier | Qt::MetaModifier))
+                              && !(mods & Qt::AltModifier);
         if (!shortcut && !accepts(key->text()))
             return true;
     }

@@ -125,11 +125,13 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     connect(button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     for (QRadioButton *radio : {m_radio3, m_radio4, m_radio5, m_radio6}) {
-        // A radio button checked by code runs the handler as a click does.
+        // A radio button checked by code runs the handler as a click does; a click on the
+        // button that is already checked runs it too, and that toggles nothing.
         connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
             if (checked)
                 RadioButton3Click(radio);
         });
+        connect(radio, &QRadioButton::clicked, this, [this, radio] { RadioButton3Click(radio); });
     }
     connect(m_radio6, &QRadioButton::toggled, this,
             [this](bool checked) { m_ctx.live.patrolTemplate.store(checked); });
@@ -250,9 +252,15 @@ void PatrolPage::Button2Click()
         const QString path = m_ctx.prompts.saveFile(planDialog());
         if (path.isEmpty())
             return;
+        // Unbuffered: a full disk then refuses the bytes in write() itself, where it is seen.
+        // Buffered, the failure would come in commit()'s flush, which does not count it, and
+        // the cut-short copy would replace the old plan.
+        const QByteArray bytes = PatrolPlan::joinLines(planLines());
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(PatrolPlan::joinLines(planLines())) < 0
-            || !file.commit())
+        const bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
+            && file.commit();
+        if (!done)
             throw AppError(Messages::unableToWrite(path));
     });
 }
@@ -271,6 +279,13 @@ void PatrolPage::Button3Click()
         if (!file.open(QIODevice::ReadOnly))
             throw AppError(
                 QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        // A plan of every input for every output of the largest matrix is a few hundred KB;
+        // a larger file is not a plan, and laying out megabytes in Memo1 takes seconds and
+        // hundreds of MB.
+        if (file.size() > PatrolPlan::MaxFileBytes)
+            throw AppError(QStringLiteral("巡检方案文件过大（%1字节），最大支持%2字节。")
+                               .arg(file.size())
+                               .arg(PatrolPlan::MaxFileBytes));
         setPlanLines(PatrolPlan::splitLines(file.readAll()));
     });
 }
@@ -285,12 +300,16 @@ bool PatrolPage::eventFilter(QObject *watched, QEvent *event)
 
 bool PatrolPage::Memo1KeyPress(const QKeyEvent &key) const
 {
-    // Shortcuts (copy, paste, select all) are not typing: pasted text is not filtered.
-    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+    // Shortcuts (copy, paste, select all) are not typing: pasted text is not filtered. AltGr
+    // arrives as Ctrl+Alt on some systems, and what it types is typing.
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    if ((modifiers & (Qt::ControlModifier | Qt::MetaModifier)) && !(modifiers & Qt::AltModifier))
         return true;
-    // Keys that type no printable character (arrows, Delete, Backspace, Enter) edit the text.
+    // Keys that type only a control character (Backspace, Enter, Escape, Delete) or nothing
+    // (arrows) edit the text. Everything else the edit would insert is judged, including
+    // characters outside the basic plane and invisible format characters.
     for (const QChar c : key.text()) {
-        if (c.isPrint() && !PatrolPlan::isPlanCharacter(c))
+        if (c.category() != QChar::Other_Control && !PatrolPlan::isPlanCharacter(c))
             return false;
     }
     return true;

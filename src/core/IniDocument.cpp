@@ -69,17 +69,30 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
     : m_encoding(encodingOf(fileBytes))
     , m_bom(fileBytes.first(bomLength(m_encoding)))
 {
-    if (m_encoding == Encoding::Gbk) {
-        IniSyntax::LineCursor cursor(fileBytes);
+    if (m_encoding == Encoding::Gbk || m_encoding == Encoding::Utf8) {
+        // CR and LF never occur inside a UTF-8 sequence, so a UTF-8 file is split on its own
+        // bytes too: a line that is not valid UTF-8 then keeps its bytes unless it is changed.
+        const bool utf8 = m_encoding == Encoding::Utf8;
+        QStringDecoder fromUtf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        QStringEncoder gbk = Gbk::encoder();
+        IniSyntax::LineCursor cursor(QByteArrayView(fileBytes).sliced(m_bom.size()));
         QByteArrayView line;
         qsizetype endLength = 0;
         while (cursor.next(&line, &endLength)) {
             const QByteArrayView end(line.data() + line.size(), endLength);
-            m_lines.push_back({line.toByteArray(), end.toByteArray(), {}, false});
+            if (!utf8) {
+                m_lines.push_back({line.toByteArray(), end.toByteArray(), {}, false});
+                continue;
+            }
+            fromUtf8.resetState();
+            gbk.resetState();
+            const QByteArray native(line.data(), line.size() + endLength);
+            m_lines.push_back(
+                {gbk.encode(fromUtf8.decode(line)), end.toByteArray(), native, false});
         }
         return;
     }
-    // Split the decoded text, so that each line's original bytes can be kept as they are.
+    // UTF-16: split the decoded text, and keep each line's original bytes as they are.
     const QString text = decodeUnicode(fileBytes, m_encoding);
     QStringEncoder gbk = Gbk::encoder();
     QStringEncoder native(converterFor(m_encoding));
@@ -95,6 +108,10 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
         }
         const QStringView content = QStringView(text).sliced(pos, stop - pos);
         const QStringView end = QStringView(text).sliced(stop, endLength);
+        // Each line on its own: a lone surrogate at the end of one line must not swallow the
+        // first character of the next (a key that could then not be found).
+        gbk.resetState();
+        native.resetState();
         Line l;
         l.text = gbk.encode(content);
         l.end = end.toLatin1();

@@ -5,6 +5,7 @@
 #include "IniDocument.h"
 #include "IniSyntax.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -33,13 +34,20 @@ QByteArray storableValue(const QByteArray &value)
     return IniSyntax::trimmedFront(QByteArrayView(value).first(cut)).toByteArray();
 }
 
-std::optional<QByteArray> findValue(QByteArrayView text, QByteArrayView section, QByteArrayView key)
+// The stored text after the '=' of a key, untrimmed, or nothing when the key is missing.
+std::optional<QByteArrayView> findRawValue(QByteArrayView text, QByteArrayView section,
+                                           QByteArrayView key)
 {
     IniSyntax::LineCursor cursor(text);
     QByteArrayView line;
     qsizetype endLength = 0;
     bool inSection = false;
-    while (cursor.next(&line, &endLength)) {
+    // Outside the section only a header matters.
+    while (inSection ? cursor.next(&line, &endLength)
+                     : cursor.nextHeaderCandidate(&line, &endLength)) {
+        // A header too short to hold "[section]" cannot open it.
+        if (!inSection && line.size() < section.size() + 2)
+            continue;
         const IniSyntax::ParsedLine p = IniSyntax::parseLine(line);
         if (p.kind == IniSyntax::LineKind::Header) {
             // Only the first section of a name is ever read.
@@ -48,7 +56,7 @@ std::optional<QByteArray> findValue(QByteArrayView text, QByteArrayView section,
             inSection = IniSyntax::namesMatch(p.name, section);
         } else if (inSection && p.kind == IniSyntax::LineKind::Key
                    && IniSyntax::namesMatch(p.name, key)) {
-            return IniSyntax::valueOf(p.value);
+            return p.value;
         }
     }
     return std::nullopt;
@@ -68,7 +76,15 @@ QByteArray IniFile::ReadString(const QString &section, const QString &key,
     if (!file.open(QIODevice::ReadOnly))
         return defaultValue;
     const QByteArray text = IniDocument::gbkText(file.readAll());
-    return findValue(text, nameBytes(section), nameBytes(key)).value_or(defaultValue);
+    const auto raw = findRawValue(text, nameBytes(section), nameBytes(key));
+    return raw ? IniSyntax::valueOf(*raw) : defaultValue;
+}
+
+// The full path in the system's own form, as the operator would type it.
+static AppError refusedWrite(const QString &path)
+{
+    return AppError(
+        Messages::unableToWrite(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 // The file as it is now; empty when it does not exist. A file that exists but cannot be read
@@ -80,7 +96,7 @@ static QByteArray currentBytes(const QString &path, bool *exists)
     if (!*exists)
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(Messages::unableToWrite(QFileInfo(path).absoluteFilePath()));
+        throw refusedWrite(path);
     return file.readAll();
 }
 
@@ -94,15 +110,23 @@ static void replaceFile(const QString &path, const QByteArray &bytes)
         && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
         && file.commit();
     if (!done)
-        throw AppError(Messages::unableToWrite(QFileInfo(path).absoluteFilePath()));
+        throw refusedWrite(path);
 }
 
 void IniFile::WriteString(const QString &section, const QString &key, const QByteArray &value)
 {
     bool exists = false;
     const QByteArray before = currentBytes(m_path, &exists);
+    const QByteArray sectionName = nameBytes(section);
+    const QByteArray keyName = nameBytes(key);
+    const QByteArray stored = storableValue(value);
+    // The value that is already there is found without taking the file apart line by line.
+    const QByteArray text = IniDocument::gbkText(before);
+    const auto raw = findRawValue(text, sectionName, keyName);
+    if (raw && IniSyntax::trimmed(*raw) == IniSyntax::trimmed(stored))
+        return;
     IniDocument doc(before);
-    if (!doc.setValue(nameBytes(section), nameBytes(key), storableValue(value)))
+    if (!doc.setValue(sectionName, keyName, stored))
         return;
     const QByteArray after = doc.bytes();
     if (exists && after == before)
@@ -114,10 +138,13 @@ void IniFile::DeleteKey(const QString &section, const QString &key)
 {
     bool exists = false;
     const QByteArray before = currentBytes(m_path, &exists);
-    if (!exists)
+    const QByteArray sectionName = nameBytes(section);
+    const QByteArray keyName = nameBytes(key);
+    // A grid rebuild deletes up to 256 keys that are mostly not there.
+    if (!exists || !findRawValue(IniDocument::gbkText(before), sectionName, keyName))
         return;
     IniDocument doc(before);
-    if (doc.removeKey(nameBytes(section), nameBytes(key)))
+    if (doc.removeKey(sectionName, keyName))
         replaceFile(m_path, doc.bytes());
 }
 

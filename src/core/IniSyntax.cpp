@@ -1,5 +1,7 @@
 #include "IniSyntax.h"
 
+#include <cstring>
+
 namespace IniSyntax {
 
 bool isBlank(char c)
@@ -15,10 +17,11 @@ bool isLeadByte(char c)
 
 QByteArrayView trimmedFront(QByteArrayView text)
 {
-    qsizetype b = 0;
-    while (b < text.size() && isBlank(text[b]))
-        ++b;
-    return text.sliced(b);
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\v' || *p == '\f'))
+        ++p;
+    return text.sliced(p - text.data());
 }
 
 QByteArrayView trimmed(QByteArrayView text)
@@ -66,33 +69,73 @@ qsizetype lineEndLength(QByteArrayView text, qsizetype pos)
     return (pos + 1 < text.size() && text[pos + 1] == pair) ? 2 : 1;
 }
 
+qsizetype LineCursor::nextOf(char c, qsizetype *found) const
+{
+    const bool passed = *found != npos && *found < m_pos;
+    if (passed && m_pos >= m_text.size()) {
+        *found = npos; // an empty text may have no data for memchr to look at
+    } else if (passed) {
+        const char *begin = m_text.data() + m_pos;
+        const void *at = std::memchr(begin, c, size_t(m_text.size() - m_pos));
+        *found = at ? m_pos + (static_cast<const char *>(at) - begin) : npos;
+    }
+    return *found == npos ? m_text.size() : *found;
+}
+
 bool LineCursor::next(QByteArrayView *line, qsizetype *endLength)
 {
     if (m_pos >= m_text.size())
         return false;
-    const char *begin = m_text.data() + m_pos;
-    const char *stop = m_text.data() + m_text.size();
-    const char *p = begin;
-    while (p != stop && *p != '\r' && *p != '\n')
-        ++p;
-    const qsizetype contentEnd = p - m_text.data();
+    // memchr keeps a read of a file with very long lines fast (start-up reads hundreds of
+    // keys, each from the whole file). The next CR and the next LF are each looked for once
+    // and kept until the cursor has passed them, so a file of lone CRs stays linear too.
+    const qsizetype contentEnd = qMin(nextOf('\r', &m_nextCr), nextOf('\n', &m_nextLf));
     *line = m_text.sliced(m_pos, contentEnd - m_pos);
     *endLength = lineEndLength(m_text, contentEnd);
     m_pos = contentEnd + *endLength;
     return true;
 }
 
-// Position of the last ']' that is a character of its own, or -1.
+bool LineCursor::nextHeaderCandidate(QByteArrayView *line, qsizetype *endLength)
+{
+    const char *const text = m_text.data();
+    for (;;) {
+        const qsizetype bracket = nextOf('[', &m_nextBracket);
+        if (bracket >= m_text.size()) {
+            m_pos = m_text.size();
+            return false;
+        }
+        // The '[' opens a line when only blanks stand between it and the line's start. A
+        // GBK trail byte that is '[' has its lead byte before it, so it never does.
+        qsizetype start = bracket;
+        while (start > m_pos && isBlank(text[start - 1]))
+            --start;
+        if (start == m_pos || text[start - 1] == '\r' || text[start - 1] == '\n') {
+            m_pos = start;
+            return next(line, endLength);
+        }
+        // Not a header: go on from the start of the next line, which m_pos always is.
+        m_pos = bracket + 1;
+        if (!next(line, endLength))
+            return false;
+    }
+}
+
+// Position of the last ']' that is a character of its own, or -1. Plain pointers: every
+// header of the file passes through here on every read.
 static qsizetype lastClosingBracket(QByteArrayView text)
 {
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isLeadByte(text[i]) && i + 1 < text.size())
-            ++i;
-        else if (text[i] == ']')
-            found = i;
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    const char *found = nullptr;
+    for (const char *p = begin; p < end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        if (u >= 0x81 && u <= 0xFE && p + 1 < end)
+            ++p; // a GBK character: its trail byte may look like ']'
+        else if (u == ']')
+            found = p;
     }
-    return found;
+    return found ? found - begin : -1;
 }
 
 ParsedLine parseLine(QByteArrayView line)

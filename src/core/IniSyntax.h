@@ -36,10 +36,20 @@ public:
     }
     // The next line without its end, and the length of its end.
     bool next(QByteArrayView *line, qsizetype *endLength);
+    // Like next(), but passes over every line whose first byte after blanks is not '[': the
+    // lines that could be a section header.
+    bool nextHeaderCandidate(QByteArrayView *line, qsizetype *endLength);
 
 private:
+    // Where the next byte c is at or after m_pos, or the text's size; *found keeps the answer.
+    qsizetype nextOf(char c, qsizetype *found) const;
+
+    static constexpr qsizetype npos = -1; // no such byte up to the end
     QByteArrayView m_text;
     qsizetype m_pos = 0;
+    qsizetype m_nextCr = -2; // where the next CR, LF and '[' are; below m_pos: to be looked for
+    qsizetype m_nextLf = -2;
+    qsizetype m_nextBracket = -2;
 };
 
 enum class LineKind { Other, Header, Key };

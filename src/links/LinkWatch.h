@@ -14,7 +14,8 @@ public:
     explicit LinkWatch(const Links &links)
         : m_links(links)
         , m_start(links.failureCount())
-    {}
+    {
+    }
 
     // Throws LinkLost when a link failed since the watch began and none is left open.
     void check() const

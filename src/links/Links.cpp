@@ -12,10 +12,10 @@ struct Links::Private
 {
     SerialLink serial;
     TcpLink tcp;
-    std::atomic<quint64> failures{0};
+    std::atomic<quint64> failures {0};
     // Mirrors of the two link states for other threads, kept by the state signals.
-    std::atomic<bool> serialUp{false};
-    std::atomic<bool> tcpUp{false};
+    std::atomic<bool> serialUp {false};
+    std::atomic<bool> tcpUp {false};
 };
 
 Links::Links(QObject *parent)

@@ -43,13 +43,26 @@ QString problem(const QList<QByteArray> &lines)
 {
     if (lines.isEmpty())
         return QStringLiteral("巡检方案为空，请先输入方案。");
+    qint64 steps = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines.at(i);
+        steps = std::max<qint64>(steps, 1 + line.count(','));
         if (line.contains('>'))
             continue;
-        const QString shown = line.isEmpty() ? QStringLiteral("（空行）") : Gbk::decode(line);
+        // A loaded file can hold one line of megabytes: the box shows its start only.
+        constexpr qsizetype ShownChars = 40;
+        QString shown = line.isEmpty() ? QStringLiteral("（空行）") : Gbk::decode(line);
+        if (shown.size() > ShownChars)
+            shown = shown.left(ShownChars) + QStringLiteral("…");
         return QStringLiteral("巡检方案第%1行缺少“>”和输出通道：%2").arg(i + 1).arg(shown);
     }
+    // The table holds a command for every step of every line: one long line among many short
+    // ones (a pasted or loaded file) would ask for more memory than there is.
+    if (steps * lines.size() > MaxCommands)
+        return QStringLiteral("巡检方案过大：%1步×%2行，超过%3条指令。")
+            .arg(steps)
+            .arg(lines.size())
+            .arg(MaxCommands);
     return {};
 }
 

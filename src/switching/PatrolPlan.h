@@ -35,8 +35,15 @@ QList<QByteArray> splitLines(const QByteArray &text);
 // The lines joined with CR LF after each, as a plan file is written.
 QByteArray joinLines(const QList<QByteArray> &lines);
 
-// Why the plan cannot run, or empty when it can: a plan needs at least one line, and every
-// line needs a ">" before its output.
+// The most commands (steps × lines) a plan may compile to; a matrix of 256 outputs that
+// patrols all 256 inputs on each needs 65 536.
+inline constexpr qint64 MaxCommands = 1000000;
+// The largest plan file that is loaded (every input of a 256-input matrix for each of 256
+// outputs is about 250 KB).
+inline constexpr qint64 MaxFileBytes = 1 << 20;
+
+// Why the plan cannot run, or empty when it can: a plan needs at least one line, every line
+// needs a ">" before its output, and the table must stay within MaxCommands.
 QString problem(const QList<QByteArray> &lines);
 
 // A decimal whole number (leading blanks, an optional sign, digits, within int); throws

@@ -1,6 +1,7 @@
 #include "PatrolRunner.h"
 
 #include "AppError.h"
+#include "Links.h"
 #include "LiveControls.h"
 
 #include <QEventLoop>
@@ -10,6 +11,7 @@ PatrolRunner::PatrolRunner(Links &links, LiveControls &live, QObject *parent)
     , m_links(links)
     , m_live(live)
 {
+    connect(&m_links, &Links::linkFailed, this, [this] { linkFailed(); });
 }
 
 PatrolRunner::~PatrolRunner()
@@ -68,9 +70,23 @@ void PatrolRunner::passEnded(quint64 serial)
     case TMyThreadB::Outcome::Stopped:
         break;
     case TMyThreadB::Outcome::Failed:
-        emit failed(error);
+        // A run already ended by linkFailed() has told the page.
+        if (!m_gate->isStopped())
+            emit failed(error);
         break;
     }
+}
+
+void PatrolRunner::linkFailed()
+{
+    if (!m_current || m_gate->isStopped() || m_links.anyOpen())
+        return;
+    // A link that fails is closed at once, often by its receive side before the patrol writes
+    // again; the patrol's next commands would then be dropped without a word. With no link
+    // left the run ends as if its own write had met the failure, which was reported when the
+    // link failed; while another link is open the patrol goes on there.
+    stop();
+    emit failed(QString());
 }
 
 void PatrolRunner::stopAndWait()

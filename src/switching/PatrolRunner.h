@@ -32,11 +32,13 @@ public:
 
 Q_SIGNALS:
     // The patrol ended by itself on an error; `message` is empty for a lost link, which was
-    // reported when it failed.
+    // reported when it failed. A link that fails while the patrol runs ends it, even when
+    // the failure was found by the link's receive side.
     void failed(const QString &message);
 
 private:
     void launch();
+    void linkFailed();
     void passEnded(quint64 serial);
     void dispose();
 

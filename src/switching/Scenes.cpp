@@ -1,8 +1,10 @@
 #include "Scenes.h"
 
 #include "AppContext.h"
+#include "AppError.h"
 #include "Gbk.h"
 #include "IniFile.h"
+#include "LinkWatch.h"
 #include "Links.h"
 #include "MainView.h"
 #include "Prompts.h"
@@ -38,9 +40,8 @@ Scenes::Layout Scenes::layout(MatrixProfile::Kind kind) const
 
 QByteArray Scenes::hdInputFor(const QByteArray &entry) const
 {
-    // An empty entry is no input's name, even when an input's name was cleared.
-    if (entry.isEmpty())
-        return entry;
+    // A cleared name is a name too: the block switch stores it as the route entry, so an
+    // empty entry goes back to the input that carries it.
     for (int n = 1; n <= Channels; ++n) {
         if (m_ctx.view.inputMenuCaption(n) == entry)
             return QByteArray::number(n);
@@ -65,7 +66,13 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
     MatrixProfile &prof = profile(kind);
     IniFile &file = hd ? m_ctx.ConfigVGAIni : m_ctx.ConfigIni;
 
+    // A link that fails is closed at once, often by its receive side during a pause, and
+    // later commands would be dropped without a word: the recall ends there when no link is
+    // left, as it does when its own write meets the failure (reported when it happened).
+    const LinkWatch watch(m_ctx.links);
+
     for (int n = 1; n <= dims.outputs; ++n) {
+        watch.check();
         const QString key = Keys::routeKey(n);
         const QByteArray entry = m_ctx.SaveIni.ReadString(section, key, "0");
         file.WriteString(Keys::RouteRecord, key, entry);

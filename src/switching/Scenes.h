@@ -19,7 +19,8 @@ public:
     void save(MatrixProfile::Kind kind, const QString &section);
     // Restores outputs 1..N from `section` and sends one switch command per output, pausing
     // the profile's interval after each; the HD grid is rebuilt afterwards. Throws AppError on
-    // a text that must be a number and is not: the recall stops at that output.
+    // a text that must be a number and is not: the recall stops at that output. A link that
+    // fails during the recall ends it (LinkLost) before the next output is restored.
     void recall(MatrixProfile::Kind kind, const QString &section);
 
     struct Layout

@@ -6,9 +6,11 @@
 #include "LiveControls.h"
 
 #include <QDeadlineTimer>
+#include <QMetaObject>
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <exception>
 
 void TMyThreadB::Gate::stop()
 {
@@ -60,8 +62,10 @@ void TMyThreadB::run()
     } catch (const LinkLost &) {
         m_outcome = Outcome::Failed;
     } catch (const AppError &e) {
-        m_outcome = Outcome::Failed;
-        m_error = e.message();
+        // An interval spoilt after the operator stopped the patrol is no failure of a run.
+        m_outcome = running() ? Outcome::Failed : Outcome::Stopped;
+        if (m_outcome == Outcome::Failed)
+            m_error = e.message();
     }
     m_done.store(true);
     emit done();
@@ -78,11 +82,38 @@ TMyThreadB::Outcome TMyThreadB::runPass()
             if (!m_gate->pause(LinePauseMs) || !running())
                 return Outcome::Stopped;
             const QByteArray &entry = table.entries[l][i];
-            m_links.SendToLinks(m_live.patrolTemplate.load() ? HexTextToStr(entry) : entry);
+            if (!sendUnlessStopped(m_live.patrolTemplate.load() ? HexTextToStr(entry) : entry))
+                return Outcome::Stopped;
         }
         const int interval = PatrolPlan::decimal(m_live.sleepTimeText());
         if (!m_gate->pause(interval) || !running())
             return Outcome::Stopped;
     }
     return Outcome::Completed;
+}
+
+bool TMyThreadB::sendUnlessStopped(const QByteArray &bytes)
+{
+    // The stop is judged on the links' thread, which also handles the click on BtnGoon: a
+    // command still waiting there when the operator stops the patrol is dropped, so nothing
+    // goes out after the click.
+    bool sent = false;
+    std::exception_ptr failure;
+    const auto send = [&] {
+        if (!running())
+            return;
+        try {
+            m_links.SendToLinks(bytes);
+            sent = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (QThread::currentThread() == m_links.thread())
+        send();
+    else
+        QMetaObject::invokeMethod(&m_links, send, Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return sent;
 }

@@ -59,6 +59,8 @@ protected:
 private:
     Outcome runPass();
     bool running() const;
+    // False when the patrol was stopped before the command could go out.
+    bool sendUnlessStopped(const QByteArray &bytes);
 
     Links &m_links;
     LiveControls &m_live;

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void intervalChange();
     void keyFilters_data();
     void keyFilters();
+    void keyFilterJudgesWholeCharacters();
     void pasteIsNotFiltered();
     void templateCheckBoxes();
     void inputMenuCaptionsShownAsTheyAre();
@@ -345,6 +347,30 @@ void MainWindowTest::keyFilters()
     QCOMPARE(edit->text(), expected);
     QTest::keyClick(w, Qt::Key_Backspace);
     QCOMPARE(edit->text(), expected.chopped(1));
+}
+
+void MainWindowTest::keyFilterJudgesWholeCharacters()
+{
+    MainWindowFixture f;
+    f.start();
+    auto *port = f.find<QLineEdit>("LedPort");
+    port->clear();
+    // Characters beyond the BMP, invisible format characters and AltGr typing (Ctrl+Alt) are
+    // typed characters like any other; only the digits and "." get through.
+    const struct
+    {
+        const char *utf8;
+        Qt::KeyboardModifiers modifiers;
+    } typed[] = {{"7", Qt::NoModifier},
+                 {"\xF0\x9F\x98\x80", Qt::NoModifier},
+                 {"\xE2\x80\x8B", Qt::NoModifier},
+                 {"@", Qt::ControlModifier | Qt::AltModifier},
+                 {".", Qt::NoModifier}};
+    for (const auto &t : typed) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, t.modifiers, QString::fromUtf8(t.utf8));
+        QApplication::sendEvent(port, &press);
+    }
+    QCOMPARE(port->text(), QStringLiteral("7."));
 }
 
 void MainWindowTest::pasteIsNotFiltered()

@@ -68,6 +68,14 @@ void TstIniRead::readString_data()
         << QByteArray("[a]\r\n[S\r\nk=1\r\n") << a << k << QByteArray("1");
     QTest::newRow("blanks around header name")
         << QByteArray("  [ a\t]\r\nk=1\r\n") << a << k << QByteArray("1");
+    QTest::newRow("bracket inside a line is no header")
+        << QByteArray("[x]\r\nk=0 [a]\r\nj=[ [a]\r\nk=2\r\n[a]\r\nk=1\r\n") << a << k
+        << QByteArray("1");
+    QTest::newRow("blanks before a header after a line end")
+        << QByteArray("[x]\nk=0\n \t[a]\nk=1\n") << a << k << QByteArray("1");
+    // B0 5B is one GBK character whose trail byte is '[': the line does not open a section.
+    QTest::newRow("gbk trail byte bracket is no header")
+        << QByteArray("[x]\r\n\xB0[a]\r\nk=0\r\n[a]\r\nk=1\r\n") << a << k << QByteArray("1");
     QTest::newRow("before first header is no section")
         << QByteArray("k=0\r\n[a]\r\nk=1\r\n") << a << k << QByteArray("1");
     QTest::newRow("key before any header not found")
@@ -270,6 +278,14 @@ void TstIniRead::hostileFiles_data()
         sections += "[s" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
     QTest::newRow("ten thousand sections")
         << QByteArray(sections + "[z]\r\nk=end\r\n") << QByteArray("end");
+    QByteArray loneCrs;
+    for (int i = 0; i < 100000; ++i)
+        loneCrs += "k" + QByteArray::number(i) + "=v\r";
+    QTest::newRow("a hundred thousand lone CR lines")
+        << QByteArray(loneCrs + "[z]\rk=end\r") << QByteArray("end");
+    QTest::newRow("brackets everywhere but at a line start") << QByteArray(
+        QByteArray(1 << 20, ' ').replace(0, 1, "x") + QByteArray(100000, '[') + "\n[z]\nk=end\n")
+                                                             << QByteArray("end");
     QTest::newRow("lead byte at the very end")
         << QByteArray("[z]\r\nk=end\r\n\xD0") << QByteArray("end");
     QByteArray odd("\xFF\xFE");

@@ -69,8 +69,12 @@ void TstIniWrite::golden_data()
     row("delete of the last key keeps the header", "delete_last_key", true, "a", "x", {});
     row("missing file created CRLF without BOM", "created", false, "行列设置", "行", "7");
     row("UTF-8 BOM file keeps its encoding", "utf8_bom_append", false, "行列设置", "列", "5");
+    row("UTF-8 BOM file: a line that is not UTF-8 keeps its bytes", "utf8_bom_invalid_line_kept",
+        false, "a", "k", "2");
     row("UTF-16 LE BOM file keeps its encoding", "utf16le_bom_replace", false, "行列设置", "行",
         Gbk::encode(QStringLiteral("电脑")));
+    row("UTF-16 line ending in a lone surrogate does not hide the next key",
+        "utf16le_lone_surrogate", false, "a", "k", "2");
     row("UTF-16 BE BOM file keeps its encoding", "utf16be_bom_new_section", false, "输出名称设置",
         "OUTPUT1", Gbk::encode(QStringLiteral("电脑")));
 }

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "LinkWatch.h"
 #include "Links.h"
 #include "Pty.h"
 #include "TcpPeer.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <unistd.h>
 
@@ -157,6 +159,73 @@ private Q_SLOTS:
         }
         QCOMPARE(next[0], perWorker);
         QCOMPARE(next[1], perWorker);
+    }
+
+    // A link that fails between two sends of one operation ends the operation once no link is
+    // left; an operation begun after the failure, with no link open, goes on silently.
+    void linkWatchEndsAnOperationWithoutLinks_data()
+    {
+        QTest::addColumn<bool>("tcpStaysUp");
+        QTest::newRow("serial was the only link") << false;
+        QTest::newRow("TCP is still connected") << true;
+    }
+    void linkWatchEndsAnOperationWithoutLinks()
+    {
+        QFETCH(bool, tcpStaysUp);
+        Pty pty;
+        TcpPeer peer;
+        Links links;
+        links.setPortName(pty.slavePath());
+        links.openSerial();
+        if (tcpStaysUp)
+            links.connectTcp("127.0.0.1", peer.port());
+        pty.releaseSlave();
+        QVERIFY(links.anyOpen());
+        const LinkWatch watch(links);
+        watch.check();
+
+        QSignalSpy closed(&links, &Links::serialClosed);
+        pty.closeMaster();
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 2000);
+        QCOMPARE(links.failureCount(), quint64(1));
+        QCOMPARE(links.anyOpen(), tcpStaysUp);
+        bool lost = false;
+        try {
+            watch.check();
+        } catch (const LinkLost &) {
+            lost = true;
+        }
+        QCOMPARE(lost, !tcpStaysUp);
+        LinkWatch(links).check();
+    }
+
+    // At the end of the program the links can go before a worker that is still sending: the
+    // worker's queued call is then never carried out, and it must learn that nothing was sent.
+    void sendOutlivedByTheWorkerIsLost()
+    {
+        auto links = std::make_unique<Links>();
+        Links *target = links.get();
+        QAtomicInt sending = 0;
+        QString outcome;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            sending.storeRelease(1);
+            try {
+                target->SendToLinks("1V1");
+                outcome = "sent";
+            } catch (const LinkLost &) {
+                outcome = "lost";
+            } catch (const AppError &e) {
+                outcome = e.message();
+            }
+        }));
+        worker->start();
+        // This thread runs no events meanwhile, so the worker's call stays queued.
+        while (!sending.loadAcquire())
+            QThread::msleep(1);
+        QThread::msleep(300);
+        links.reset();
+        QVERIFY(worker->wait(10000));
+        QCOMPARE(outcome, QString("lost"));
     }
 
     void failuresReachTheWorker_data()

@@ -80,14 +80,15 @@ void HostilePlans::loadsAndStartsOrRefuses_data()
                                       << false << QStringLiteral("第2行缺少");
     QTest::newRow("mixed line ends")
         << QByteArray("1>1\r2>2\n3>3\r\n") << QByteArray() << false << true << QString();
-    QTest::newRow("a 10 MB input")
-        << QByteArray(TenMiB, '1') + ">1" << QByteArray() << false << true << QString();
+    // Files over 1 MiB are refused at load, before Memo1 lays them out; the plan already in
+    // Memo1 (the initial one) is what then runs.
+    QTest::newRow("a 10 MB input") << QByteArray(TenMiB, '1') + ">1" << QByteArray() << false
+                                   << true << QStringLiteral("巡检方案文件过大");
     QTest::newRow("a line of 100 000 inputs")
         << repeated("12,", 100000) + ">1" << QByteArray() << false << true << QString();
-    // Every input makes a step, and every step holds an entry for every line.
     QTest::newRow("a 10 MB line of commas")
-        << repeated("1,", 5 * 1024 * 1024) + ">1" << QByteArray() << false << false
-        << QStringLiteral("*");
+        << repeated("1,", 5 * 1024 * 1024) + ">1" << QByteArray() << false << true
+        << QStringLiteral("巡检方案文件过大");
     QTest::newRow("100 000 lines")
         << repeated("1,2>1\r\n", 100000) << QByteArray() << false << true << QString();
     // Plan files are GBK: UTF-16 is not decoded, and its NUL bytes after each CR make lines

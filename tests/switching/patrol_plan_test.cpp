@@ -92,8 +92,18 @@ void PatrolPlanTest::problem_data()
     QTest::newRow("fine") << Lines {"1,2>1", "3>2"} << QString();
     QTest::newRow("no lines") << Lines {} << QStringLiteral("为空");
     QTest::newRow("empty line") << Lines {"1>1", ""} << QStringLiteral("第2行");
+    QTest::newRow("long line shown by its start")
+        << Lines {QByteArray(1 << 20, '7')} << QStringLiteral("第1行缺少“>”和输出通道：7777");
     QTest::newRow("first of two bad lines")
         << Lines {"1>1", "2>2", "3,4", "5"} << QStringLiteral("第3行缺少“>”和输出通道：3,4");
+    // One long line makes every line as long: 1000 steps of 1000 lines is the most there is.
+    Lines atLimit(1000, "1>1");
+    atLimit[0] = QByteArray(999, ',') + ">1";
+    QTest::newRow("at the size limit") << atLimit << QString();
+    Lines beyond = atLimit;
+    beyond << "2>2";
+    QTest::newRow("beyond the size limit")
+        << beyond << QStringLiteral("巡检方案过大：1000步×1001行，超过1000000条指令。");
 }
 
 void PatrolPlanTest::problem()
@@ -101,6 +111,7 @@ void PatrolPlanTest::problem()
     QFETCH(Lines, lines);
     QFETCH(QString, names);
     const QString text = PatrolPlan::problem(lines);
+    QVERIFY2(text.size() < 100, "the message box must stay readable");
     if (names.isEmpty())
         QVERIFY(text.isEmpty());
     else

@@ -8,11 +8,16 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -53,16 +58,19 @@ private Q_SLOTS:
     void fourStepPlanAndSuccessor();
     void templateModeWithBothProfiles();
     void stopDuringPauseAndRestart();
+    void stopWhileCommandWaits();
     void newStartEndsPausingPass();
     void refusedAtStart_data();
     void refusedAtStart();
     void compileFailureLeavesIdle();
     void intervalTurningInvalidEndsPatrol();
     void negativeIntervalStillPausesBetweenSends();
+    void linkFailureEndsPatrol();
     void memoKeyFilter();
     void restorePatrolMode_data();
     void restorePatrolMode();
     void saveAndLoadPlan();
+    void refusedSaveKeepsOldPlan();
     void runnerRefusesEmptyTable();
 };
 
@@ -92,6 +100,15 @@ void PatrolRunTest::controls()
     QCOMPARE(r.page.patrolMode(), QByteArray("B"));
     r.setInterval("250");
     QCOMPARE(r.rig.live.sleepTimeText(), QByteArray("250"));
+
+    // A loaded letter stays the mode while its button was checked already; a click on that
+    // button makes the mode its letter again.
+    r.radio(6)->click();
+    r.rig.config.WriteString(PatrolSection, ModeKey, "X");
+    r.page.findChild<QPushButton *>("Button3")->click();
+    QCOMPARE(r.page.patrolMode(), QByteArray("X"));
+    r.radio(6)->click();
+    QCOMPARE(r.page.patrolMode(), QByteArray("H"));
 }
 
 void PatrolRunTest::initialPlanOnTheWire()
@@ -175,6 +192,22 @@ void PatrolRunTest::stopDuringPauseAndRestart()
     QCOMPARE(r.rig.pty.readAtLeast(6, 3000), QByteArray("1V12V2"));
     QCOMPARE(r.rig.pty.readFor(300), QByteArray());
     r.goon()->click();
+}
+
+void PatrolRunTest::stopWhileCommandWaits()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    r.setPlan("1>1\n2>2");
+    r.setInterval("0");
+    r.goon()->click();
+    QCOMPARE(r.rig.pty.readAtLeast(3, 3000), QByteArray("1V1"));
+    // The window is busy while the pass's next command comes due; the click is handled
+    // before that command, which must then not go out.
+    QThread::msleep(300);
+    r.goon()->click();
+    QVERIFY(r.idle());
+    QCOMPARE(r.rig.pty.readFor(400), QByteArray());
 }
 
 void PatrolRunTest::newStartEndsPausingPass()
@@ -303,6 +336,30 @@ void PatrolRunTest::negativeIntervalStillPausesBetweenSends()
     r.goon()->click();
 }
 
+void PatrolRunTest::linkFailureEndsPatrol()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    r.rig.pty.releaseSlave();
+    r.setPlan("1>1\n2>2");
+    r.setInterval("100");
+    r.goon()->click();
+    QCOMPARE(r.rig.pty.readAtLeast(3, 3000).left(3), QByteArray("1V1"));
+    // The device goes; the port finds out by itself and closes before the next write.
+    r.rig.pty.closeMaster();
+    QTRY_VERIFY_WITH_TIMEOUT(r.idle(), 3000);
+    QVERIFY(!r.rig.live.patrolRunning.load());
+    QVERIFY(!r.rig.links.isSerialOpen());
+    // The link reported its failure itself; the patrol adds no box of its own.
+    QVERIFY(r.rig.prompts.errors().isEmpty());
+
+    // It starts again, with nothing to send to.
+    r.goon()->click();
+    QCOMPARE(r.goon()->text(), Running);
+    r.goon()->click();
+    QVERIFY(r.idle());
+}
+
 void PatrolRunTest::memoKeyFilter()
 {
     PageRig r;
@@ -312,6 +369,18 @@ void PatrolRunTest::memoKeyFilter()
     QTest::keyClick(r.memo(), Qt::Key_Backspace);
     QTest::keyClick(r.memo(), Qt::Key_Return);
     QTest::keyClicks(r.memo(), "4>X4");
+    QCOMPARE(r.memo()->toPlainText(), QStringLiteral("1,2>3\n4>4"));
+    // What the edit would insert besides plain printable text: a character outside the basic
+    // plane, an invisible format character, a character typed with AltGr (Ctrl+Alt).
+    const QPair<QString, Qt::KeyboardModifiers> others[] = {
+        {QString::fromUtf8("😀"), Qt::NoModifier},
+        {QString(QChar(0x200B)), Qt::NoModifier},
+        {QStringLiteral("@"), Qt::ControlModifier | Qt::AltModifier},
+    };
+    for (const auto &[text, modifiers] : others) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers, text);
+        QCoreApplication::sendEvent(r.memo(), &press);
+    }
     QCOMPARE(r.memo()->toPlainText(), QStringLiteral("1,2>3\n4>4"));
     // Pasted text is not filtered.
     r.memo()->insertPlainText(QStringLiteral("DVD"));
@@ -374,11 +443,11 @@ void PatrolRunTest::saveAndLoadPlan()
     save->click();
     QCOMPARE(r.rig.config.ReadString(PatrolSection, IntervalKey, "-"), QByteArray("1234"));
     QCOMPARE(r.rig.config.ReadString(PatrolSection, ModeKey, "-"), QByteArray("A"));
-    const FileDialogSpec spec = r.rig.prompts.lastFileSpec;
-    QCOMPARE(spec.filter, QStringLiteral("textFile(*.TXT)|*.TXT"));
-    QCOMPARE(spec.fileName, QString::fromUtf8("巡检方案"));
-    QCOMPARE(spec.defaultExtension, QStringLiteral("TXT"));
-    QCOMPARE(spec.folder, QStringLiteral("."));
+    const FileDialogSpec dialog = r.rig.prompts.lastFileSpec;
+    QCOMPARE(dialog.filter, QStringLiteral("textFile(*.TXT)|*.TXT"));
+    QCOMPARE(dialog.fileName, QString::fromUtf8("巡检方案"));
+    QCOMPARE(dialog.defaultExtension, QStringLiteral("TXT"));
+    QCOMPARE(dialog.folder, QStringLiteral("."));
 
     const QString path = r.rig.dir.filePath(QStringLiteral("plan.TXT"));
     r.memo()->setPlainText(QString::fromUtf8("1,2>1\n电脑>2\n"));
@@ -418,6 +487,48 @@ void PatrolRunTest::saveAndLoadPlan()
     load->click();
     QCOMPARE(r.rig.prompts.errors().size(), 1);
     QCOMPARE(r.memo()->toPlainText(), QStringLiteral("9>9"));
+
+    // A file too large to be a plan is refused before it reaches Memo1.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(PatrolPlan::MaxFileBytes + 1, '1'));
+    file.close();
+    r.rig.prompts.fileAnswer = path;
+    load->click();
+    QCOMPARE(r.rig.prompts.errors().size(), 2);
+    QVERIFY(r.rig.prompts.errors().last().startsWith(QString::fromUtf8("巡检方案文件过大")));
+    QCOMPARE(r.memo()->toPlainText(), QStringLiteral("9>9"));
+}
+
+void PatrolRunTest::refusedSaveKeepsOldPlan()
+{
+    PageRig r;
+    const QString path = r.rig.dir.filePath(QStringLiteral("plan.TXT"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("1>1\r\n");
+    }
+    QString plan;
+    for (int n = 1; n <= 1000; ++n)
+        plan += QStringLiteral("%1,2>3\n").arg(n);
+    r.memo()->setPlainText(plan); // about 10 KB, of which the disk takes 4 KB
+    r.rig.prompts.fileAnswer = path;
+
+    // The file size limit refuses the write part way, as a full disk does.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    r.page.findChild<QPushButton *>("Button2")->click();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(r.rig.prompts.errors(), QStringList {Messages::unableToWrite(path)});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("1>1\r\n"));
 }
 
 void PatrolRunTest::runnerRefusesEmptyTable()

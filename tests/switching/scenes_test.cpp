@@ -45,6 +45,7 @@ private Q_SLOTS:
     void recallStopsAtConversionError();
     void formatErrorOncePerOutput();
     void withoutLinkRecordsChangeAndGridIsRebuilt();
+    void linkFailureEndsRecall();
     void sdSceneUsesConfigAndSendsAsStored();
     void neverBeyond256Outputs();
     void pausesKeepQueuedWorkRunning();
@@ -187,6 +188,9 @@ void ScenesTest::namedEntriesGoOutAsInputNumbers_data()
                                << HexTextToStr("AA 33 31 AA 35 32");
     QTest::newRow("unnamed text goes as stored")
         << QByteArray() << QByteArray("dvd") << QByteArray("9") << QByteArray("dvdV19V2");
+    // Input 8's name was cleared; a block switch to it stored the empty name.
+    QTest::newRow("cleared name") << QByteArray("0F") << QByteArray("1") << QByteArray()
+                                  << HexTextToStr("AA 01 01 AA 08 02");
 }
 
 void ScenesTest::namedEntriesGoOutAsInputNumbers()
@@ -202,6 +206,7 @@ void ScenesTest::namedEntriesGoOutAsInputNumbers()
     rig.view.captions[5] = "DVD";
     rig.view.captions[3] = "PC";
     rig.view.captions[7] = "PC";
+    rig.view.captions[8] = "";
     if (!conv.isEmpty()) {
         Rig::setTemplate(rig.hd, "AA", conv);
         rig.hd.UseTemplate = true;
@@ -295,6 +300,38 @@ void ScenesTest::withoutLinkRecordsChangeAndGridIsRebuilt()
     QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(2), "-"), QByteArray("7"));
     QCOMPARE(rig.view.rebuilds, (QList<QPair<int, int>> {{2, 2}}));
     QVERIFY(rig.prompts.shown.isEmpty());
+}
+
+void ScenesTest::linkFailureEndsRecall()
+{
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    rig.pty.releaseSlave();
+    rig.view.hd = {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("100")};
+    for (int n = 1; n <= 4; ++n)
+        rig.save.WriteString(HdScene3, routeKey(n), "7");
+    // The device goes in the pause after output 2; the port finds out by itself and closes.
+    QByteArray before;
+    rig.view.onUpdateCell = [&](int n) {
+        if (n == 1)
+            QTimer::singleShot(0, &rig.links, [&] {
+                before = rig.pty.readAtLeast(6, 1000);
+                rig.pty.closeMaster();
+            });
+    };
+
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    page.findChild<QPushButton *>("LoadV3")->click();
+
+    QCOMPARE(before, QByteArray("7V17V2"));
+    QVERIFY(!rig.links.isSerialOpen());
+    QCOMPARE(rig.hd.RouteRecord[1], QByteArray("7"));
+    QVERIFY(rig.hd.RouteRecord[2].isEmpty());
+    QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(3), "-"), QByteArray("-"));
+    QCOMPARE(rig.view.updatedCells, (QList<int> {0, 1}));
+    QVERIFY(rig.view.rebuilds.isEmpty());
+    QVERIFY(rig.prompts.shown.isEmpty()); // the link reported its failure itself
 }
 
 void ScenesTest::sdSceneUsesConfigAndSendsAsStored()
