@@ -45,8 +45,8 @@ bool DigitKeyFilter::eventFilter(QObject *watched, QEvent *event)
         // Ctrl and Meta keys are shortcuts (paste is not filtered); Ctrl+Alt is how AltGr
         // types on some keyboards, so that is typing.
         const Qt::KeyboardModifiers mods = key->modifiers();
-        const bool shortcut = (mods & (Qt::ControlModifier | Qt::MetaModifier))
-                              && !(mods & Qt::AltModifier);
+        const bool shortcut
+            = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
         if (!shortcut && !accepts(key->text()))
             return true;
     }

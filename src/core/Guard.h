@@ -7,8 +7,7 @@
 
 // Runs one UI handler; an AppError it throws ends the handler and is shown in the error box.
 // A LinkLost was reported when the link failed and is not shown again.
-template<typename F>
-void guarded(Prompts &prompts, F &&handler)
+template<typename F> void guarded(Prompts &prompts, F &&handler)
 {
     try {
         std::forward<F>(handler)();

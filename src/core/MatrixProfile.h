@@ -21,7 +21,8 @@ struct MatrixProfile
 
     explicit MatrixProfile(Kind kind)
         : kind(kind)
-    {}
+    {
+    }
     MatrixProfile(const MatrixProfile &) = delete;
     MatrixProfile &operator=(const MatrixProfile &) = delete;
 
@@ -52,16 +53,16 @@ struct MatrixProfile
 // The item lists of the profile combos.
 namespace ProfileLists {
 QStringList columnItems(MatrixProfile::Kind kind); // SD "1".."16", HD "2".."16"
-QStringList rowItems(MatrixProfile::Kind kind);    // same as columnItems
-QStringList inputCountItems();                     // "4" .. "256"
-QStringList intervalItems();                       // "50" .. "1000"
+QStringList rowItems(MatrixProfile::Kind kind); // same as columnItems
+QStringList inputCountItems(); // "4" .. "256"
+QStringList intervalItems(); // "50" .. "1000"
 } // namespace ProfileLists
 
 // Section and key names shared by every reader and writer.
 namespace Keys {
 inline constexpr const char *Layout = "行列设置";
 inline constexpr const char *Columns = "行"; // crossed over: "行" holds the column index
-inline constexpr const char *Rows = "列";    // and "列" the row index
+inline constexpr const char *Rows = "列"; // and "列" the row index
 inline constexpr const char *Inputs = "输入";
 inline constexpr const char *Interval = "切换间隔时间";
 inline constexpr const char *Code = "代码格式设置";
@@ -86,9 +87,9 @@ inline constexpr const char *Ip = "IP";
 inline constexpr const char *Port = "Port";
 inline constexpr const char *Ui = "控制界面";
 inline constexpr const char *ActiveTab = "活动界面";
-QString strCode(int slot);      // "StrCode<n>"
-QString routeKey(int output);   // "输出<n>"
-QString inputName(int input);   // "INPUT<n>"
+QString strCode(int slot); // "StrCode<n>"
+QString routeKey(int output); // "输出<n>"
+QString inputName(int input); // "INPUT<n>"
 QString outputName(int output); // "OUTPUT<n>"
 } // namespace Keys
 

@@ -36,5 +36,6 @@ public:
     virtual QString openFile(const FileDialogSpec &request) = 0;
     // The serial "Setup" dialog: the edited settings on "OK", nothing on "Cancel".
     virtual std::optional<SerialSettings> serialSettings(const SerialSettings &current,
-                                                         const QStringList &ports) = 0;
+                                                         const QStringList &ports)
+        = 0;
 };

@@ -19,7 +19,7 @@ Pty::Pty()
         m_master = m_slave = -1;
         return;
     }
-    termios tio{};
+    termios tio {};
     tcgetattr(m_slave, &tio);
     cfmakeraw(&tio);
     tcsetattr(m_slave, TCSANOW, &tio);
@@ -46,7 +46,7 @@ void Pty::write(const QByteArray &bytes)
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return;
         } else {
-            pollfd p{m_master, POLLOUT, 0};
+            pollfd p {m_master, POLLOUT, 0};
             ::poll(&p, 1, 10);
         }
     }
@@ -83,7 +83,7 @@ QByteArray Pty::readAtLeast(int count, int timeoutMs)
         if (got.size() >= count || deadline.hasExpired())
             return got;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        pollfd p{m_master, POLLIN, 0};
+        pollfd p {m_master, POLLIN, 0};
         ::poll(&p, 1, 1);
     }
 }
@@ -95,7 +95,7 @@ QByteArray Pty::readFor(int ms)
     while (!deadline.hasExpired()) {
         drain();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        pollfd p{m_master, POLLIN, 0};
+        pollfd p {m_master, POLLIN, 0};
         ::poll(&p, 1, 1);
     }
     drain();

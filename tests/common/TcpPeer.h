@@ -20,7 +20,11 @@ public:
     // Runs the event loop until at least `count` bytes have arrived or the time is up.
     QByteArray readAtLeast(int count, int timeoutMs);
     QByteArray received() const { return m_received; }
-    void clear() { m_received.clear(); m_chunks.clear(); }
+    void clear()
+    {
+        m_received.clear();
+        m_chunks.clear();
+    }
 
     struct Chunk
     {
