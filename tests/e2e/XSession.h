@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <QList>
+#include <QPoint>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct xcb_connection_t;
+
+// An Xvfb of the test's own on a free display, and the user's hands on it: pointer and keys
+// through xdotool (XTEST), windows found by the process that owns them, and a window closed
+// as a window manager's close box does (WM_DELETE_WINDOW).
+class XSession final
+{
+public:
+    XSession();
+    ~XSession();
+
+    // Starts the server; false with the reason in *error.
+    bool start(QString *error);
+    QString display() const { return m_display; }
+    // The environment for a program on this display (Qt on xcb).
+    QProcessEnvironment environment() const;
+
+    // Runs xdotool with these arguments; false when it fails.
+    bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
+    // Visible top-level windows of a process.
+    QList<quint32> visibleWindowsOf(qint64 pid);
+    // Waits until the process shows at least `count` visible windows; the windows or empty.
+    QList<quint32> waitForWindows(qint64 pid, int count, int timeoutMs);
+    QRect geometry(quint32 window);
+    quint32 focusedWindow();
+
+    void click(const QPoint &at);
+    void drag(const QPoint &from, const QPoint &to);
+    void keys(const QStringList &keys);
+    void focus(quint32 window);
+    // Asks the window to close, as the close box of a window manager would.
+    bool requestClose(quint32 window);
+
+private:
+    std::unique_ptr<ChildProcess> m_server;
+    QString m_display;
+    QTemporaryDir m_runtimeDir;
+    xcb_connection_t *m_connection = nullptr;
+};
