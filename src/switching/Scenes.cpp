@@ -7,6 +7,7 @@
 #include "LinkWatch.h"
 #include "Links.h"
 #include "MainView.h"
+#include "PaceClock.h"
 #include "Prompts.h"
 #include "SwitchCommand.h"
 #include "UiPause.h"
@@ -71,6 +72,9 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
     // left, as it does when its own write meets the failure (reported when it happened).
     const LinkWatch watch(m_ctx.links);
 
+    // Each output is due an interval after the one before, counted from the recall's start:
+    // the settings write and the send come out of the pause instead of adding to it.
+    PaceClock pace;
     for (int n = 1; n <= dims.outputs; ++n) {
         watch.check();
         const QString key = Keys::routeKey(n);
@@ -91,7 +95,7 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
         else
             m_ctx.links.SendToLinks(cmd.bytes);
 
-        UiPause::wait(std::max(interval, 0));
+        UiPause::waitUntil(pace.next(interval));
     }
 
     if (hd)

@@ -11,8 +11,10 @@
 #include "Prompts.h"
 #include "SwitchCommand.h"
 
-#include <QDeadlineTimer>
 #include <QString>
+
+#include <algorithm>
+#include <thread>
 
 TMyThreadA::TMyThreadA(AppContext &ctx, QObject *ui, const Job &job)
     : m_ctx(ctx)
@@ -42,6 +44,9 @@ void TMyThreadA::run()
 void TMyThreadA::switchBlock()
 {
     const LinkWatch watch(m_ctx.links);
+    // The cells are paced from here: the send's wait for the UI thread and the cell's queued
+    // work come out of the pause instead of adding to it.
+    m_pace = PaceClock();
     m_selectionMask.fill(false);
     RouteGrid::Cell start = m_job.blockStart;
     RouteGrid::Cell end = m_job.blockEnd;
@@ -116,8 +121,11 @@ void TMyThreadA::switchCell(int n, const LinkWatch &watch)
 
 void TMyThreadA::pause(int ms)
 {
+    using Clock = PaceClock::Clock;
+    const Clock::time_point due = m_pace.next(ms);
     // Sliced so that a window being torn down in a test does not wait out a long interval.
-    QDeadlineTimer deadline(qMax(0, ms));
-    while (!deadline.hasExpired() && !isInterruptionRequested())
-        msleep(static_cast<unsigned long>(qBound(qint64(1), deadline.remainingTime(), qint64(20))));
+    constexpr std::chrono::milliseconds Slice(20);
+    for (Clock::time_point now = Clock::now(); now < due && !isInterruptionRequested();
+         now = Clock::now())
+        std::this_thread::sleep_until(std::min(due, now + Slice));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaceClock.h"
 #include "RouteGrid.h"
 
 #include <QByteArray>
@@ -38,12 +39,14 @@ private:
 
     void switchBlock();
     void switchCell(int n, const LinkWatch &watch);
+    // Pauses until the next cell is due, `ms` after the one before.
     void pause(int ms);
 
     AppContext &m_ctx;
     QObject *m_ui;
     Job m_job;
     RouteGrid::SelectionMask m_selectionMask {};
+    PaceClock m_pace;
     // Set on the UI thread when ConfigVGA refused a route entry: the block ends there, with one
     // error box rather than one per remaining cell.
     std::shared_ptr<std::atomic<bool>> m_recordRefused = std::make_shared<std::atomic<bool>>(false);

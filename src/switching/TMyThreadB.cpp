@@ -9,8 +9,8 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
-#include <algorithm>
 #include <exception>
+#include <utility>
 
 void TMyThreadB::Gate::stop()
 {
@@ -27,8 +27,8 @@ bool TMyThreadB::Gate::isStopped() const
 
 bool TMyThreadB::Gate::pause(int ms)
 {
-    QDeadlineTimer deadline(std::max(ms, 0), Qt::PreciseTimer);
     QMutexLocker lock(&m_mutex);
+    const QDeadlineTimer deadline(m_pace.next(ms), Qt::PreciseTimer);
     // A wake that is not a stop (spurious) goes back to sleep for the time that is left.
     while (!m_stopped && !deadline.hasExpired())
         m_wake.wait(&m_mutex, deadline);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaceClock.h"
 #include "PatrolPlan.h"
 
 #include <QMutex>
@@ -20,20 +21,24 @@ class TMyThreadB final : public QThread
 {
     Q_OBJECT
 public:
-    // The stop of one run, shared by its passes: stop() ends every pause at once, while a
-    // pause that is not stopped lasts its full time.
+    // The stop and the schedule of one run, shared by its passes: stop() ends every pause at
+    // once, while a pause that is not stopped lasts until its due time. The schedule starts
+    // when the gate is made and goes on from one pass to the next, so that neither the sends
+    // nor the start of a successor pass make the patrol drift.
     class Gate final
     {
     public:
         void stop();
         bool isStopped() const;
-        // False when the gate was stopped before or during the pause.
+        // Pauses until `ms` after the previous pause's due time. False when the gate was
+        // stopped before or during the pause.
         bool pause(int ms);
 
     private:
         mutable QMutex m_mutex;
         QWaitCondition m_wake;
         bool m_stopped = false;
+        PaceClock m_pace;
     };
 
     enum class Outcome { Completed, Stopped, Failed };

@@ -5,10 +5,11 @@
 
 namespace UiPause {
 
-void wait(int ms)
+namespace {
+void runFor(std::chrono::milliseconds span)
 {
     QEventLoop loop;
-    if (ms <= 0) {
+    if (span.count() <= 0) {
         loop.processEvents(QEventLoop::ExcludeUserInputEvents);
         return;
     }
@@ -16,8 +17,21 @@ void wait(int ms)
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(ms);
+    timer.start(span);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+} // namespace
+
+void wait(int ms)
+{
+    runFor(std::chrono::milliseconds(ms));
+}
+
+void waitUntil(std::chrono::steady_clock::time_point due)
+{
+    // Rounded up to the timer's whole milliseconds, so that a pause never ends before its
+    // due time.
+    runFor(std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()));
 }
 
 } // namespace UiPause
