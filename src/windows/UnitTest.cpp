@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Gbk.h"
 #include "HexText.h"
+#include "LineMonitorView.h"
 #include "Links.h"
 #include "WindowPlacement.h"
 
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int PanelHeight = 41;
-constexpr int ReceiveBatchMs = 20;
 
 QPlainTextEdit *makeMemo(const char *name, QWidget *parent)
 {
@@ -78,9 +78,6 @@ TForm5::TForm5(Links &links, QWidget *parent)
     buildLayout();
     resize(932, 538);
 
-    m_rxFlush.setSingleShot(true);
-    m_rxFlush.setInterval(ReceiveBatchMs);
-    connect(&m_rxFlush, &QTimer::timeout, this, &TForm5::flushReceived);
     // Received data is shown while the window is hidden too.
     connect(&m_links, &Links::serialReceived, this, &TForm5::ComPort1RxChar);
 }
@@ -113,8 +110,10 @@ void TForm5::buildLayout()
     pnl2Layout->addWidget(m_rb1);
     pnl2Layout->addWidget(m_rb2);
     pnl2Layout->addStretch(1);
-    m_mmo2 = makeMemo("mmo2", this);
-    m_mmo2->setReadOnly(true);
+    // Received data can run to megabytes in lines of thousands of characters: a view that
+    // draws only what is in sight keeps the window answering while it comes in.
+    m_mmo2 = new LineMonitorView(this);
+    m_mmo2->setObjectName(QStringLiteral("mmo2"));
     auto *grp2 = makeColumn("grp2", QStringLiteral("指令反馈（串口调试助手）"), pnl2, m_mmo2, this);
 
     auto *pnl3 = new QFrame(this);
@@ -162,26 +161,13 @@ void TForm5::appendLog(const QByteArray &line)
 
 void TForm5::ComPort1RxChar(const QByteArray &bytes)
 {
-    // ASCII shows the bytes as the program's own 8-bit text (GBK), nothing filtered. The
-    // form is the one chosen when the bytes arrive, even if they are shown a moment later.
-    if (m_rxPendingLines++ > 0)
-        m_rxPending += QChar::ParagraphSeparator;
-    m_rxPending
-        += m_rb1->isChecked() ? Gbk::decode(bytes) : QString::fromLatin1(StrToHexText(bytes));
-    if (!m_rxFlush.isActive())
-        m_rxFlush.start();
-}
-
-// One append for everything received since the last one: appending line by line costs the
-// box a layout pass and a scroll per line, which a fast stream cannot afford. The paragraph
-// separator breaks lines exactly as separate appends would, a CR at a line's end included.
-void TForm5::flushReceived()
-{
-    if (m_rxPendingLines == 0)
-        return;
-    m_mmo2->appendPlainText(m_rxPending);
-    m_rxPending.clear();
-    m_rxPendingLines = 0;
+    // ASCII shows the bytes as the program's own 8-bit text (GBK), nothing filtered; the view
+    // breaks the line at the CRs and LFs in it. An append costs little and the view repaints
+    // at most once a frame, so a fast stream needs no batching here.
+    if (m_rb1->isChecked())
+        m_mmo2->appendText(Gbk::decode(bytes));
+    else
+        m_mmo2->appendHex(bytes);
 }
 
 void TForm5::pnl1DblClick()

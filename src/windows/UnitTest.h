@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
+class LineMonitorView;
 class Links;
 class QGroupBox;
 class QLabel;
@@ -31,7 +31,6 @@ protected:
 private:
     void buildLayout();
     void ComPort1RxChar(const QByteArray &bytes);
-    void flushReceived();
     void pnl1DblClick();
     void rb3Click();
     void rb4Click();
@@ -41,14 +40,11 @@ private:
     Links &m_links;
     QLabel *m_pnl1 = nullptr;
     QPlainTextEdit *m_mmo1 = nullptr;
-    QPlainTextEdit *m_mmo2 = nullptr;
+    LineMonitorView *m_mmo2 = nullptr;
     QPlainTextEdit *m_mmo3 = nullptr;
     QRadioButton *m_rb1 = nullptr;
     QRadioButton *m_rb2 = nullptr;
     QRadioButton *m_rb3 = nullptr;
     QRadioButton *m_rb4 = nullptr;
     QPushButton *m_btn1 = nullptr;
-    QTimer m_rxFlush;
-    QString m_rxPending;
-    int m_rxPendingLines = 0;
 };

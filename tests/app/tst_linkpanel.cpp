@@ -4,6 +4,7 @@
 
 #include "Gbk.h"
 #include "Lamp.h"
+#include "LineMonitorView.h"
 #include "Pty.h"
 #include "TcpPeer.h"
 
@@ -217,7 +218,7 @@ void LinkPanelTest::receivedBytesReachTheLogWindow()
     f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
     f.start();
     QWidget *form5 = f.find<QWidget>("Form5");
-    auto *received = form5->findChild<QPlainTextEdit *>(QStringLiteral("mmo2"));
+    auto *received = form5->findChild<LineMonitorView *>(QStringLiteral("mmo2"));
     QVERIFY(received);
     pty.write(QByteArray("\x0d\x0a", 2));
     // Shown while the window is hidden, in hex by default.

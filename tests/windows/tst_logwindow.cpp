@@ -1,3 +1,4 @@
+#include "LineMonitorView.h"
 #include "Links.h"
 #include "Pty.h"
 #include "TcpPeer.h"
@@ -40,7 +41,7 @@ private Q_SLOTS:
         QVERIFY(form.isWindow());
         QVERIFY(child<QRadioButton>(form, "rb2")->isChecked());
         QVERIFY(child<QRadioButton>(form, "rb3")->isChecked());
-        QVERIFY(child<QPlainTextEdit>(form, "mmo2")->isReadOnly());
+        QVERIFY(child<LineMonitorView>(form, "mmo2")->isReadOnly());
         QVERIFY(!child<QPlainTextEdit>(form, "mmo1")->isReadOnly());
         QCOMPARE(child<QLabel>(form, "pnl1")->toolTip(), QStringLiteral("双击清空"));
 
@@ -91,7 +92,7 @@ private Q_SLOTS:
             // Waiting for each event keeps them apart.
             QTRY_COMPARE(received.count(), int(&e - events.constData()) + 1);
         }
-        QTRY_COMPARE(child<QPlainTextEdit>(form, "mmo2")->toPlainText(), shown);
+        QTRY_COMPARE(child<LineMonitorView>(form, "mmo2")->toPlainText(), shown);
         QVERIFY(form.isHidden());
     }
 
@@ -107,7 +108,7 @@ private Q_SLOTS:
             emit links.serialReceived(e);
         child<QRadioButton>(form, "rb2")->setChecked(true);
         emit links.serialReceived("\r\n");
-        auto *mmo2 = child<QPlainTextEdit>(form, "mmo2");
+        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
         // As separate appends: empty line, AB and the break of its CR, the LF, CD, hex.
         QTRY_COMPARE(mmo2->toPlainText(), QStringLiteral("\nAB\n\n\n\nCD\n0D 0A"));
     }
@@ -120,7 +121,7 @@ private Q_SLOTS:
         links.openSerial();
         QWidget main;
         TForm5 form(links, &main);
-        auto *mmo2 = child<QPlainTextEdit>(form, "mmo2");
+        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
         pty.write("AB");
         QTRY_COMPARE(mmo2->toPlainText(), QStringLiteral("41 42"));
         child<QRadioButton>(form, "rb1")->click();
@@ -281,12 +282,12 @@ private Q_SLOTS:
         auto *mmo1 = child<QPlainTextEdit>(form, "mmo1");
         QCOMPARE(mmo1->toPlainText(), QStringLiteral("1V1\n电脑"));
         pty.write("Z");
-        QTRY_COMPARE(child<QPlainTextEdit>(form, "mmo2")->toPlainText(), QStringLiteral("5A"));
+        QTRY_COMPARE(child<LineMonitorView>(form, "mmo2")->toPlainText(), QStringLiteral("5A"));
         setSendBox(form, QStringLiteral("keep"), false);
 
         QTest::mouseDClick(child<QLabel>(form, "pnl1"), Qt::LeftButton);
         QCOMPARE(mmo1->toPlainText(), QString());
-        QCOMPARE(child<QPlainTextEdit>(form, "mmo2")->toPlainText(), QStringLiteral("5A"));
+        QCOMPARE(child<LineMonitorView>(form, "mmo2")->toPlainText(), QStringLiteral("5A"));
         QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(), QStringLiteral("keep"));
     }
 };
