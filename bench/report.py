@@ -53,7 +53,7 @@ def rows_for(d, quick):
         r = load(d, name)
         if not r:
             continue
-        t = load(d, "scene_tmpfs") if name == "scene" else None
+        t = load(d, name + "_tmpfs")
         c = cmd % name
         spread = ""
         if len(r.get("repeat", [])) > 1:
@@ -72,7 +72,7 @@ def rows_for(d, quick):
             add(label + ", settings on tmpfs (diagnostic: no disk flush)",
                 "%s ms mean (%+.2f %%), %s ms max deviation" % (f(t["mean_gap_ms"], 2), t["mean_error_pct"],
                                                               f(t["max_dev_ms"], 2)),
-                "–", "–", "–", None, cmd % "scene_tmpfs")
+                "–", "–", "–", None, cmd % (name + "_tmpfs"))
         ui = r.get("ui", {})
         worst = max([x["ui_max_ms"] for x in r.get("repeat", []) if x.get("ui_max_ms") is not None]
                     + [ui.get("max", 0)])
@@ -160,7 +160,8 @@ def main():
         "|---|---|---|---|---|---|---|"]
     body = ["| " + " | ".join(r[:6]) + " | `" + r[6] + "` |" for r in rows]
     loads = []
-    for name in ("startup", "hotkey", "blockswitch", "scene", "scene_tmpfs", "monitor", "patrol"):
+    for name in ("startup", "hotkey", "blockswitch", "blockswitch_tmpfs", "scene", "scene_tmpfs",
+                 "monitor", "patrol"):
         r = load(d, name)
         if r and "loadavg" in r:
             loads.append("%s %.0f→%.0f" % (name, r["loadavg"][0], r["loadavg"][1]))

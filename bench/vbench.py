@@ -4,7 +4,7 @@ asked, the comparison terminal) under its own Xvfb, drives it by XTEST and reads
 sends on a pseudo-terminal. Results go to a JSON file per benchmark.
 
 usage: vbench.py EXE OUTDIR NAME [--quick] [--minutes M]
-NAME: blockswitch | scene | scene_tmpfs | patrol | hotkey | startup | monitor
+NAME: blockswitch | blockswitch_tmpfs | scene | scene_tmpfs | patrol | hotkey | startup | monitor
 """
 
 import json
@@ -69,7 +69,7 @@ def wait_for_commands(rec, commands, timeout):
 def bench_blockswitch(exe, args):
     with B.Session() as s:
         pty = B.Pty()
-        folder = B.program_folder(exe, pty.path, tab=0)
+        folder = B.program_folder(exe, pty.path, tab=0, base=args.get("base"))
         p, wid = start_program(s, folder)
         rec = B.WireRecorder(pty.master)
         ping = B.Pinger(s, wid, 20)
@@ -457,7 +457,13 @@ def bench_scene_tmpfs(exe, args):
     return bench_scene(exe, dict(args, base="/dev/shm"))
 
 
-BENCHES = {"blockswitch": repeated(bench_blockswitch), "scene": repeated(bench_scene),
+def bench_blockswitch_tmpfs(exe, args):
+    """The block switch with the settings files on tmpfs (see bench_scene_tmpfs)."""
+    return bench_blockswitch(exe, dict(args, base="/dev/shm"))
+
+
+BENCHES = {"blockswitch": repeated(bench_blockswitch),
+           "blockswitch_tmpfs": repeated(bench_blockswitch_tmpfs), "scene": repeated(bench_scene),
            "scene_tmpfs": repeated(bench_scene_tmpfs), "patrol": bench_patrol,
            "hotkey": bench_hotkey, "startup": bench_startup, "monitor": bench_monitor}
 

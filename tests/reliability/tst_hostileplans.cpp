@@ -16,7 +16,13 @@
 using namespace HostileFiles;
 
 namespace {
-constexpr qint64 LoadLimitMs = 5000; // the aim is one second; the report records the real time
+// The aim is one second; the report records the real time. A sanitizer build checks every
+// byte that each of start-up's thousand whole-file reads touches, and runs far slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 LoadLimitMs = 30000;
+#else
+constexpr qint64 LoadLimitMs = 5000;
+#endif
 const int TenMiB = 10 * 1024 * 1024;
 
 // Peak resident memory since the last reset, in KiB.

@@ -20,7 +20,13 @@ Q_DECLARE_METATYPE(HostileFiles::Files)
 
 namespace {
 
-constexpr qint64 StartLimitMs = 5000; // the aim is one second; the report records the real time
+// The aim is one second; the report records the real time. A sanitizer build checks every
+// byte that each of start-up's thousand whole-file reads touches, and runs far slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 StartLimitMs = 30000;
+#else
+constexpr qint64 StartLimitMs = 5000;
+#endif
 const int TenMiB = 10 * 1024 * 1024;
 
 } // namespace
