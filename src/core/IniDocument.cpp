@@ -40,7 +40,16 @@ QStringConverter::Encoding converterFor(IniDocument::Encoding encoding)
 QString decodeUnicode(const QByteArray &fileBytes, IniDocument::Encoding encoding)
 {
     QStringDecoder decoder(converterFor(encoding), QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(fileBytes).sliced(bomLength(encoding)));
+    const QByteArrayView body = QByteArrayView(fileBytes).sliced(bomLength(encoding));
+    if (encoding != IniDocument::Encoding::Utf8)
+        return decoder.decode(body);
+    // A UTF-8 sequence cut short by the end of the file would vanish, while the same bytes
+    // followed by a line end read as a replacement character: a write that adds a line after
+    // the last one would change that line's value. Decoded with a line end of its own, the
+    // text reads alike either way.
+    QString text = decoder.decode(body.toByteArray() + '\n');
+    text.chop(1);
+    return text;
 }
 
 } // namespace
