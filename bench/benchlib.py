@@ -1,6 +1,7 @@
 """Shared pieces of the benchmarks: a private X server and D-Bus, pseudo-terminals, a
 prepared settings folder for the program, XTEST input, process memory and I/O counters."""
 
+import atexit
 import fcntl
 import os
 import shutil
@@ -348,6 +349,7 @@ def program_folder(exe, port, tab=0, columns_index=14, rows_index=14, interval_i
     """A temp folder with a copy of the program and its three settings files: the program
     uses the folder of its own executable when it can write there."""
     folder = tempfile.mkdtemp(prefix="vbench-app-", dir=base)
+    atexit.register(shutil.rmtree, folder, True)
     shutil.copy2(exe, os.path.join(folder, "vantrelo"))
     config = {
         "串口设置": {"串口": port},

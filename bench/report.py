@@ -164,7 +164,8 @@ def main():
                  "monitor", "patrol"):
         r = load(d, name)
         if r and "loadavg" in r:
-            loads.append("%s %.0f→%.0f" % (name, r["loadavg"][0], r["loadavg"][1]))
+            loads.append("%s %.0f→%.0f (ended %s)" % (name, r["loadavg"][0], r["loadavg"][1],
+                                                     r.get("date", "?")[11:16]))
     if loads:
         head.insert(1, "Load average (1 min) before→after each benchmark: " + ", ".join(loads) +
                     ". Figures taken on a busy machine are noisier; compare runs at similar load.")
