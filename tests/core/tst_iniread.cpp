@@ -1,3 +1,4 @@
+#include "FixtureFiles.h"
 #include "Gbk.h"
 #include "IniFile.h"
 
@@ -27,24 +28,9 @@ private slots:
     void largeFileReadsQuickly();
 
 private:
-    QString fileWith(const QByteArray &bytes);
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    QString fileWith(const QByteArray &bytes) { return m_files.withBytes(bytes); }
+    FixtureFiles m_files;
 };
-
-static QByteArray gbk(const char *utf8)
-{
-    return Gbk::encode(QString::fromUtf8(utf8));
-}
-
-QString TstIniRead::fileWith(const QByteArray &bytes)
-{
-    const QString path = m_dir.filePath(QStringLiteral("f%1").arg(++m_files));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-    return path;
-}
 
 void TstIniRead::readString_data()
 {
@@ -182,12 +168,12 @@ void TstIniRead::unicodeFiles()
 
 void TstIniRead::missingFile()
 {
-    const IniFile ini(m_dir.filePath(QStringLiteral("none")));
+    const IniFile ini(m_files.pathOf(QStringLiteral("none")));
     QCOMPARE(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), "d"), QByteArray("d"));
     QCOMPARE(ini.ReadInteger(QStringLiteral("a"), QStringLiteral("k"), 7), 7);
     QVERIFY(!QFile::exists(ini.path()));
     // A folder where the file should be reads as a missing file.
-    const IniFile folder(m_dir.path());
+    const IniFile folder(m_files.folder());
     QCOMPARE(folder.ReadString(QStringLiteral("a"), QStringLiteral("k"), "d"), QByteArray("d"));
 }
 

@@ -1,3 +1,4 @@
+#include "FixtureFiles.h"
 #include "Gbk.h"
 #include "IniFile.h"
 #include "MatrixProfile.h"
@@ -24,24 +25,9 @@ private slots:
     void modeLetter();
 
 private:
-    QString fileWith(const QByteArray &bytes);
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    QString fileWith(const QByteArray &bytes) { return m_files.withBytes(bytes); }
+    FixtureFiles m_files;
 };
-
-static QByteArray gbk(const char *utf8)
-{
-    return Gbk::encode(QString::fromUtf8(utf8));
-}
-
-QString TstMatrixProfile::fileWith(const QByteArray &bytes)
-{
-    const QString path = m_dir.filePath(QStringLiteral("f%1").arg(++m_files));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-    return path;
-}
 
 void TstMatrixProfile::firstRunDefaults_data()
 {
@@ -57,7 +43,7 @@ void TstMatrixProfile::firstRunDefaults()
     QFETCH(MatrixProfile::Kind, kind);
     QFETCH(int, columns);
     QFETCH(int, rows);
-    const IniFile file(m_dir.filePath(QStringLiteral("missing")));
+    const IniFile file(m_files.pathOf(QStringLiteral("missing")));
     MatrixProfile p(kind);
     // Values that differ from the defaults, so the test sees each one being set.
     p.ColumnIndex = p.RowIndex = 9;
