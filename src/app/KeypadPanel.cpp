@@ -103,7 +103,7 @@ KeypadPanel::KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys,
         grid->addWidget(button, key.row - 1, key.column - 1);
         if (key.panelModeOnly)
             m_panelOnlyKeys << button;
-        connect(button, &QPushButton::clicked, this, [this, button] { BitBtn1Click(button); });
+        connect(button, &QPushButton::clicked, this, [this, button] { pressKey(button); });
     }
     for (int column = 0; column < KeypadKeys::Columns; ++column)
         grid->setColumnMinimumWidth(column, KeyWidth);
@@ -120,11 +120,11 @@ KeypadPanel::KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys,
     m_radio1->setChecked(true);
     connect(m_radio1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            RadioButton1Click();
+            usePanelCodes();
     });
     connect(m_radio2, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            RadioButton2Click();
+            useComposedKeys();
     });
 
     m_chk3 = new QCheckBox(QStringLiteral("使用电脑键盘快捷键控制"), this);
@@ -177,7 +177,7 @@ void KeypadPanel::placeChk3()
     m_chk3->move(Chk3Inset, height() - m_chk3->height() - Chk3Inset);
 }
 
-void KeypadPanel::BitBtn1Click(QAbstractButton *key)
+void KeypadPanel::pressKey(QAbstractButton *key)
 {
     guarded(m_prompts, [&] {
         m_logic->press(Gbk::encode(key->text()), key->property("hint").toString().toLatin1(),
@@ -185,12 +185,12 @@ void KeypadPanel::BitBtn1Click(QAbstractButton *key)
     });
 }
 
-void KeypadPanel::RadioButton1Click()
+void KeypadPanel::usePanelCodes()
 {
     setPanelKeysEnabled(true);
 }
 
-void KeypadPanel::RadioButton2Click()
+void KeypadPanel::useComposedKeys()
 {
     setPanelKeysEnabled(false);
 }

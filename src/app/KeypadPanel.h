@@ -43,9 +43,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void BitBtn1Click(QAbstractButton *key);
-    void RadioButton1Click();
-    void RadioButton2Click();
+    void pressKey(QAbstractButton *key);
+    void usePanelCodes();
+    void useComposedKeys();
     void setPanelKeysEnabled(bool enabled);
     void placeChk3();
 

@@ -40,7 +40,7 @@ LinkPanel::LinkPanel(Links &links, Prompts &prompts, IniFile &config, QWidget *p
     , m_prompts(prompts)
     , m_config(config)
     , m_comLed(new Lamp(this))
-    , m_speedButton1(new QToolButton(this))
+    , m_serialSetupButton(new QToolButton(this))
     , m_netLed(new Lamp(this))
     , m_btnSwitch(boldButton(QStringLiteral("BtnSwitch"), QStringLiteral("打开串口"), this))
     , m_ledIP(new QLineEdit(QStringLiteral("102.168.1.230"), this))
@@ -51,9 +51,9 @@ LinkPanel::LinkPanel(Links &links, Prompts &prompts, IniFile &config, QWidget *p
     setFrameShape(QFrame::StyledPanel);
     m_comLed->setObjectName(QStringLiteral("ComLed1"));
     m_netLed->setObjectName(QStringLiteral("NetLed"));
-    m_speedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    m_speedButton1->setText(QStringLiteral("..."));
-    m_speedButton1->setFixedSize(28, 26);
+    m_serialSetupButton->setObjectName(QStringLiteral("SpeedButton1"));
+    m_serialSetupButton->setText(QStringLiteral("..."));
+    m_serialSetupButton->setFixedSize(28, 26);
     m_ledIP->setObjectName(QStringLiteral("LedIP"));
     m_ledPort->setObjectName(QStringLiteral("LedPort"));
     m_ledIP->setFixedWidth(122);
@@ -71,7 +71,7 @@ LinkPanel::LinkPanel(Links &links, Prompts &prompts, IniFile &config, QWidget *p
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(2);
     grid->addWidget(m_comLed, 0, 0, Qt::AlignCenter);
-    grid->addWidget(m_speedButton1, 0, 1);
+    grid->addWidget(m_serialSetupButton, 0, 1);
     grid->addWidget(m_btnSwitch, 0, 3);
     grid->addWidget(ipLabel, 1, 1, 1, 1, Qt::AlignBottom);
     grid->addWidget(portLabel, 1, 2, Qt::AlignBottom);
@@ -84,9 +84,9 @@ LinkPanel::LinkPanel(Links &links, Prompts &prompts, IniFile &config, QWidget *p
     filter->install(m_ledIP); // LedIPKeyPress
     filter->install(m_ledPort); // ComboTimeVKeyPress
 
-    connect(m_btnSwitch, &QPushButton::clicked, this, [this] { BtnSwitchClick(); });
-    connect(m_speedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(m_btnNetSwitch, &QPushButton::clicked, this, [this] { BtnNetSwitchClick(); });
+    connect(m_btnSwitch, &QPushButton::clicked, this, [this] { toggleSerial(); });
+    connect(m_serialSetupButton, &QToolButton::clicked, this, [this] { openSerialSetup(); });
+    connect(m_btnNetSwitch, &QPushButton::clicked, this, [this] { toggleTcp(); });
     connect(&m_links, &Links::serialOpened, this, [this] { ComPort1AfterOpen(); });
     connect(&m_links, &Links::serialClosed, this, [this] { ComPort1AfterClose(); });
     connect(&m_links, &Links::tcpConnected, this, [this] { IdTCPConnected(); });
@@ -103,7 +103,7 @@ void LinkPanel::setAddress(const QString &ip, const QString &port)
     m_ledPort->setText(port);
 }
 
-void LinkPanel::BtnSwitchClick()
+void LinkPanel::toggleSerial()
 {
     guarded(m_prompts, [this] {
         if (m_links.isSerialOpen())
@@ -113,7 +113,7 @@ void LinkPanel::BtnSwitchClick()
     });
 }
 
-void LinkPanel::SpeedButton1Click()
+void LinkPanel::openSerialSetup()
 {
     guarded(m_prompts, [this] {
         QStringList ports;
@@ -125,7 +125,7 @@ void LinkPanel::SpeedButton1Click()
     });
 }
 
-void LinkPanel::BtnNetSwitchClick()
+void LinkPanel::toggleTcp()
 {
     guarded(m_prompts, [this] {
         if (m_links.isTcpConnected()) {

@@ -23,9 +23,9 @@ public:
     void setAddress(const QString &ip, const QString &port);
 
 private:
-    void BtnSwitchClick();
-    void SpeedButton1Click();
-    void BtnNetSwitchClick();
+    void toggleSerial();
+    void openSerialSetup();
+    void toggleTcp();
     void ComPort1AfterOpen();
     void ComPort1AfterClose();
     void IdTCPConnected();
@@ -36,7 +36,7 @@ private:
     IniFile &m_config;
 
     Lamp *m_comLed;
-    QToolButton *m_speedButton1;
+    QToolButton *m_serialSetupButton;
     Lamp *m_netLed;
     QPushButton *m_btnSwitch;
     QLineEdit *m_ledIP;

@@ -90,15 +90,15 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     auto *button2 = makeButton("Button2", QStringLiteral("保存方案"), group9);
     auto *button3 = makeButton("Button3", QStringLiteral("调用方案"), group9);
 
-    m_memo1 = new QPlainTextEdit(group8);
-    m_memo1->setObjectName(QStringLiteral("Memo1"));
-    m_memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memo1->setTabChangesFocus(true);
+    m_planText = new QPlainTextEdit(group8);
+    m_planText->setObjectName(QStringLiteral("Memo1"));
+    m_planText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_planText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_planText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_planText->setTabChangesFocus(true);
     // Typed characters are judged one by one; composed text would slip past the filter.
-    m_memo1->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_memo1->installEventFilter(this);
+    m_planText->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_planText->installEventFilter(this);
     setPlanLines({"1,2>1", "3,4>2", "5,6>3", "7,8>4", "9,10>5", "11,12>6", "13,14>7", "15,16>8"});
 
     auto *grid = new QGridLayout(group9);
@@ -116,22 +116,22 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
 
     auto *inner = new QVBoxLayout(group8);
     inner->addWidget(group9);
-    inner->addWidget(m_memo1, 1);
+    inner->addWidget(m_planText, 1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(group8);
 
-    connect(m_btnGoon, &QPushButton::clicked, this, [this] { BtnGoonClick(); });
-    connect(button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(m_btnGoon, &QPushButton::clicked, this, [this] { toggleRun(); });
+    connect(button2, &QPushButton::clicked, this, [this] { savePlan(); });
+    connect(button3, &QPushButton::clicked, this, [this] { loadPlan(); });
     for (QRadioButton *radio : {m_radio3, m_radio4, m_radio5, m_radio6}) {
         // A radio button checked by code runs the handler as a click does; a click on the
         // button that is already checked runs it too, and that toggles nothing.
         connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
             if (checked)
-                RadioButton3Click(radio);
+                selectPatrolMode(radio);
         });
-        connect(radio, &QRadioButton::clicked, this, [this, radio] { RadioButton3Click(radio); });
+        connect(radio, &QRadioButton::clicked, this, [this, radio] { selectPatrolMode(radio); });
     }
     connect(m_radio6, &QRadioButton::toggled, this,
             [this](bool checked) { m_ctx.live.patrolTemplate.store(checked); });
@@ -169,7 +169,7 @@ void PatrolPage::checkModeButton(const QByteArray &mode)
     radio->setChecked(true);
 }
 
-void PatrolPage::RadioButton3Click(QRadioButton *button)
+void PatrolPage::selectPatrolMode(QRadioButton *button)
 {
     m_patrolMode = button->property("hint").toString().toLatin1();
 }
@@ -182,7 +182,7 @@ void PatrolPage::setRunning(bool running)
 
 QList<QByteArray> PatrolPage::planLines() const
 {
-    return PatrolPlan::splitLines(Gbk::encode(m_memo1->toPlainText()));
+    return PatrolPlan::splitLines(Gbk::encode(m_planText->toPlainText()));
 }
 
 void PatrolPage::setPlanLines(const QList<QByteArray> &lines)
@@ -191,10 +191,10 @@ void PatrolPage::setPlanLines(const QList<QByteArray> &lines)
     // A last line that is empty needs its own break to stay a line.
     if (!lines.isEmpty() && lines.last().isEmpty())
         text += '\n';
-    m_memo1->setPlainText(Gbk::decode(text));
+    m_planText->setPlainText(Gbk::decode(text));
 }
 
-void PatrolPage::BtnGoonClick()
+void PatrolPage::toggleRun()
 {
     guarded(m_ctx.prompts, [&] {
         if (m_btnGoon->text() == IdleCaption) {
@@ -202,7 +202,7 @@ void PatrolPage::BtnGoonClick()
             return;
         }
         setRunning(false);
-        m_memo1->setEnabled(true);
+        m_planText->setEnabled(true);
         m_runner->stop();
     });
 }
@@ -232,18 +232,18 @@ void PatrolPage::startPatrol()
         setRunning(false);
         throw;
     }
-    m_memo1->setEnabled(false);
+    m_planText->setEnabled(false);
 }
 
 void PatrolPage::patrolFailed(const QString &message)
 {
     setRunning(false);
-    m_memo1->setEnabled(true);
+    m_planText->setEnabled(true);
     if (!message.isEmpty())
         m_ctx.prompts.error(message);
 }
 
-void PatrolPage::Button2Click()
+void PatrolPage::savePlan()
 {
     guarded(m_ctx.prompts, [&] {
         m_ctx.ConfigIni.WriteString(Keys::Patrol, Keys::PatrolInterval,
@@ -265,7 +265,7 @@ void PatrolPage::Button2Click()
     });
 }
 
-void PatrolPage::Button3Click()
+void PatrolPage::loadPlan()
 {
     guarded(m_ctx.prompts, [&] {
         m_sleepTime->setCurrentText(
@@ -292,13 +292,13 @@ void PatrolPage::Button3Click()
 
 bool PatrolPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_memo1 && event->type() == QEvent::KeyPress
-        && !Memo1KeyPress(*static_cast<const QKeyEvent *>(event)))
+    if (watched == m_planText && event->type() == QEvent::KeyPress
+        && !acceptsPlanKey(*static_cast<const QKeyEvent *>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
 }
 
-bool PatrolPage::Memo1KeyPress(const QKeyEvent &key) const
+bool PatrolPage::acceptsPlanKey(const QKeyEvent &key) const
 {
     // Shortcuts (copy, paste, select all) are not typing: pasted text is not filtered. AltGr
     // arrives as Ctrl+Alt on some systems, and what it types is typing.

@@ -32,12 +32,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void BtnGoonClick();
-    void RadioButton3Click(QRadioButton *button);
-    void Button2Click();
-    void Button3Click();
+    void toggleRun();
+    void selectPatrolMode(QRadioButton *button);
+    void savePlan();
+    void loadPlan();
     // False for a typed character the plan text does not take.
-    bool Memo1KeyPress(const QKeyEvent &key) const;
+    bool acceptsPlanKey(const QKeyEvent &key) const;
 
     void startPatrol();
     void setRunning(bool running);
@@ -57,5 +57,5 @@ private:
     QRadioButton *m_radio4;
     QRadioButton *m_radio5;
     QRadioButton *m_radio6;
-    QPlainTextEdit *m_memo1;
+    QPlainTextEdit *m_planText;
 };

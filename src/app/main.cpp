@@ -2,7 +2,7 @@
 #include "InstanceLock.h"
 #include "QtPrompts.h"
 #include "SettingsFolder.h"
-#include "UnitCode.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     }
 
     QtPrompts prompts(nullptr);
-    TForm1 form1(folder, prompts, *hotKeys);
+    MainWindow form1(folder, prompts, *hotKeys);
     prompts.setParentWindow(&form1);
     if (!form1.startedUp())
         return 0;

@@ -5,7 +5,7 @@
 class KeypadDisplay;
 class Links;
 
-// What a key of the on-screen keypad does (BitBtn1Click without the widgets).
+// What a key of the on-screen keypad does (pressKey without the widgets).
 class KeypadLogic final
 {
 public:

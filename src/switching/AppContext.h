@@ -9,7 +9,7 @@ struct LiveControls;
 
 // What the main window hands to the pieces it builds: the three settings files, the two
 // profiles, the links, the dialogs, the main window itself and the published control values.
-// Everything here is owned by TForm1 and lives for the whole run.
+// Everything here is owned by MainWindow and lives for the whole run.
 struct AppContext
 {
     IniFile &SaveIni;

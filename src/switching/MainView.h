@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-// What the switching logic and the auxiliary windows need of the main window. TForm1
+// What the switching logic and the auxiliary windows need of the main window. MainWindow
 // implements it; every call is made on the UI thread.
 class MainView
 {

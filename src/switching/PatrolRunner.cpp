@@ -25,7 +25,7 @@ void PatrolRunner::start(std::shared_ptr<const PatrolTable> table)
         throw AppError(QStringLiteral("巡检方案为空，请先输入方案。"));
     stopAndWait();
     m_table = std::move(table);
-    m_gate = std::make_shared<TMyThreadB::Gate>();
+    m_gate = std::make_shared<PatrolPassWorker::Gate>();
     launch();
 }
 
@@ -37,18 +37,18 @@ void PatrolRunner::stop()
 
 void PatrolRunner::launch()
 {
-    auto *pass = new TMyThreadB(m_links, m_live, m_table, m_gate);
+    auto *pass = new PatrolPassWorker(m_links, m_live, m_table, m_gate);
     m_current = pass;
     const quint64 serial = ++m_serial;
     // Queued: the pass has left run() when this arrives, so deleting it does not wait long.
     connect(
-        pass, &TMyThreadB::done, this, [this, serial] { passEnded(serial); }, Qt::QueuedConnection);
+        pass, &PatrolPassWorker::done, this, [this, serial] { passEnded(serial); }, Qt::QueuedConnection);
     pass->start();
 }
 
 void PatrolRunner::dispose()
 {
-    TMyThreadB *pass = m_current;
+    PatrolPassWorker *pass = m_current;
     m_current = nullptr;
     pass->wait();
     delete pass;
@@ -59,17 +59,17 @@ void PatrolRunner::passEnded(quint64 serial)
     // A pass that stopAndWait() already took care of, or one of an earlier run.
     if (serial != m_serial || !m_current)
         return;
-    const TMyThreadB::Outcome outcome = m_current->outcome();
+    const PatrolPassWorker::Outcome outcome = m_current->outcome();
     const QString error = m_current->errorText();
     dispose();
     switch (outcome) {
-    case TMyThreadB::Outcome::Completed:
+    case PatrolPassWorker::Outcome::Completed:
         if (!m_gate->isStopped() && m_live.patrolRunning.load())
             launch();
         break;
-    case TMyThreadB::Outcome::Stopped:
+    case PatrolPassWorker::Outcome::Stopped:
         break;
-    case TMyThreadB::Outcome::Failed:
+    case PatrolPassWorker::Outcome::Failed:
         // A run already ended by linkFailed() has told the page.
         if (!m_gate->isStopped())
             emit failed(error);
@@ -94,11 +94,11 @@ void PatrolRunner::stopAndWait()
     if (!m_current)
         return;
     stop();
-    TMyThreadB *pass = m_current;
+    PatrolPassWorker *pass = m_current;
     ++m_serial; // the queued passEnded of this pass is now stale
     if (!pass->isDone()) {
         QEventLoop loop;
-        connect(pass, &TMyThreadB::done, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        connect(pass, &PatrolPassWorker::done, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         if (!pass->isDone())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     }

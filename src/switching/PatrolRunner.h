@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TMyThreadB.h"
+#include "PatrolPassWorker.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +10,7 @@
 class Links;
 struct LiveControls;
 
-// Runs the patrol on the UI thread's behalf: one TMyThreadB pass at a time, the next pass
+// Runs the patrol on the UI thread's behalf: one PatrolPassWorker pass at a time, the next pass
 // started when one has gone through all its steps and the patrol still runs. Passes never
 // overlap, and a run's table is never shared with another run.
 class PatrolRunner final : public QObject
@@ -45,7 +45,7 @@ private:
     Links &m_links;
     LiveControls &m_live;
     std::shared_ptr<const PatrolTable> m_table;
-    std::shared_ptr<TMyThreadB::Gate> m_gate;
-    TMyThreadB *m_current = nullptr;
+    std::shared_ptr<PatrolPassWorker::Gate> m_gate;
+    PatrolPassWorker *m_current = nullptr;
     quint64 m_serial = 0;
 };

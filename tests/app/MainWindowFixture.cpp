@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "RoutingGrid.h"
+#include "RoutingGridView.h"
 
 #include <QAction>
 #include <QFile>
@@ -28,9 +28,9 @@ bool MainWindowFixture::fileExists(const QString &name) const
     return QFile::exists(m_dir.filePath(name));
 }
 
-TForm1 &MainWindowFixture::start(bool show)
+MainWindow &MainWindowFixture::start(bool show)
 {
-    m_form = std::make_unique<TForm1>(m_dir.path(), prompts, *hotKeyService,
+    m_form = std::make_unique<MainWindow>(m_dir.path(), prompts, *hotKeyService,
                                       [this](int code) { exitCodes << code; });
     if (show) {
         m_form->show();
@@ -40,9 +40,9 @@ TForm1 &MainWindowFixture::start(bool show)
     return *m_form;
 }
 
-RoutingGrid *MainWindowFixture::grid() const
+RoutingGridView *MainWindowFixture::grid() const
 {
-    return find<RoutingGrid>(QStringLiteral("StringGrid2"));
+    return find<RoutingGridView>(QStringLiteral("StringGrid2"));
 }
 
 QPlainTextEdit *MainWindowFixture::log() const
@@ -59,7 +59,7 @@ QStringList MainWindowFixture::logLines() const
 
 QPoint MainWindowFixture::cellCentre(int column, int row) const
 {
-    RoutingGrid *g = grid();
+    RoutingGridView *g = grid();
     return g->visualRect(g->model()->index(row, column)).center();
 }
 

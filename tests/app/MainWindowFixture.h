@@ -3,7 +3,7 @@
 #include "IniFile.h"
 #include "NullHotKeyService.h"
 #include "RecordingPrompts.h"
-#include "UnitCode.h"
+#include "MainWindow.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -11,7 +11,7 @@
 #include <memory>
 
 class QPlainTextEdit;
-class RoutingGrid;
+class RoutingGridView;
 
 // A main window over its own temporary settings folder, with recording dialogs, no global
 // hot keys and an exit that is recorded instead of ending the test.
@@ -27,12 +27,12 @@ public:
     QByteArray fileBytes(const QString &name) const;
     bool fileExists(const QString &name) const;
 
-    // Builds TForm1 (its start-up runs) and, with `show`, shows it at its design size.
-    TForm1 &start(bool show = true);
-    TForm1 &form() { return *m_form; }
+    // Builds MainWindow (its start-up runs) and, with `show`, shows it at its design size.
+    MainWindow &start(bool show = true);
+    MainWindow &form() { return *m_form; }
 
     template<typename T> T *find(const QString &name) const { return m_form->findChild<T *>(name); }
-    RoutingGrid *grid() const;
+    RoutingGridView *grid() const;
     QPlainTextEdit *log() const; // mmo1 of the log window
     QStringList logLines() const;
 
@@ -51,5 +51,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };

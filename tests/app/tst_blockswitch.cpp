@@ -6,7 +6,7 @@
 #include "Gbk.h"
 #include "Lamp.h"
 #include "Pty.h"
-#include "RoutingGrid.h"
+#include "RoutingGridView.h"
 #include "TcpPeer.h"
 
 #include <QComboBox>
@@ -117,7 +117,7 @@ void BlockSwitchTest::blockOnBothLinks()
     TcpPeer peer;
     MainWindowFixture f;
     prepare(f, pty, 4, 3, 2); // 100 ms
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     connectTcp(f, peer);
     showGrid(f);
     pty.clearChunks();
@@ -193,7 +193,7 @@ void BlockSwitchTest::formatErrorShownForEachCell()
     vga.WriteString(u("代码格式设置"), u("StrCode1"), "BB");
     vga.WriteString(u("代码格式设置"), u("转换形式-15转为"), "FF");
     vga.WriteBool(u("代码格式设置"), u("是否使用第三方控制协议"), true);
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     showGrid(f);
     int routesWhenShown = -1;
     f.prompts.onShown = [&](const RecordingPrompts::Shown &) {
@@ -241,9 +241,9 @@ void BlockSwitchTest::blockCorners()
     Pty pty;
     MainWindowFixture f;
     prepare(f, pty, 4, 5, 0); // 50 ms
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     showGrid(f);
-    RoutingGrid *grid = f.grid();
+    RoutingGridView *grid = f.grid();
     auto point = [&](const QPoint &cell) {
         if (cell.x() == -1)
             return QPoint(-4, -4);
@@ -277,7 +277,7 @@ void BlockSwitchTest::rightClickKeepsTheCorners()
     f.chooseInput(1);
     QCOMPARE(pty.readAtLeast(6, 5000), QByteArray("1V11V2"));
 
-    RoutingGrid *grid = f.grid();
+    RoutingGridView *grid = f.grid();
     // Through the window, so that the press also brings the context-menu event.
     const QPoint at = grid->viewport()->mapTo(&f.form(), f.cellCentre(3, 4));
     QTest::mouseClick(f.form().windowHandle(), Qt::RightButton, {}, at);
@@ -296,7 +296,7 @@ void BlockSwitchTest::displayNameIsTheRouteEntry()
     prepare(f, pty, 2, 2, 0);
     f.configVGA().WriteString(u("输入名称设置"), u("INPUT3"), "DVD");
     f.configVGA().WriteString(u("输出名称设置"), u("OUTPUT4"), "1.5");
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     showGrid(f);
     f.dragCells(1, 1, 1, 1);
     f.chooseInput(3);
@@ -311,7 +311,7 @@ void BlockSwitchTest::numberingFollowsTheGridNotTheCombo()
     Pty pty;
     MainWindowFixture f;
     prepare(f, pty, 4, 5, 0);
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     showGrid(f);
     // Picked but not confirmed with "确定": the grid still has four columns.
     f.find<QComboBox>("ComboColV")->setCurrentIndex(6); // "8"
@@ -328,7 +328,7 @@ void BlockSwitchTest::deviceVanishesInTheMiddle()
     TcpPeer peer;
     MainWindowFixture f;
     prepare(f, pty, 2, 2, 5); // 200 ms
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     connectTcp(f, peer);
     showGrid(f);
     pty.releaseSlave();
@@ -358,7 +358,7 @@ void BlockSwitchTest::refusedRouteRecordEndsTheBlock()
     Pty pty;
     MainWindowFixture f;
     prepare(f, pty, 2, 2, 5); // 200 ms
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     showGrid(f);
     // ConfigVGA can no longer be replaced: a folder has taken its name.
     const QString vgaPath = QDir(f.folder()).filePath(QStringLiteral("ConfigVGA"));

@@ -64,7 +64,7 @@ void LinkPanelTest::switchButtonTogglesThePort()
     Pty pty;
     MainWindowFixture f;
     f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     auto *button = f.find<QPushButton>("BtnSwitch");
     auto *lamp = f.find<Lamp>("ComLed1");
 
@@ -98,7 +98,7 @@ void LinkPanelTest::settingsDialogChangesThePort()
     Pty second;
     MainWindowFixture f;
     f.config().WriteString(u("串口设置"), u("串口"), first.slavePath().toUtf8());
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     const QByteArray configBefore = f.fileBytes("Config");
     SerialSettings answer = form.context().links.serialSettings();
     if (otherPort)
@@ -125,7 +125,7 @@ void LinkPanelTest::settingsDialogCancelled()
     Pty pty;
     MainWindowFixture f;
     f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     const SerialSettings before = form.context().links.serialSettings();
     const QByteArray configBefore = f.fileBytes("Config");
     f.prompts.serialAnswer.reset();
@@ -139,7 +139,7 @@ void LinkPanelTest::connectAndDisconnect()
 {
     TcpPeer peer;
     MainWindowFixture f;
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     auto *button = f.find<QPushButton>("BtnNetSwitch");
     auto *lamp = f.find<Lamp>("NetLed");
     QCOMPARE(button->text(), u("打开网络"));
@@ -195,7 +195,7 @@ void LinkPanelTest::connectRefused()
     QFETCH(QString, error);
     MainWindowFixture f;
     f.config().WriteString(u("网络设置"), u("IP"), "127.0.0.1");
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     f.prompts.shown.clear();
     const QByteArray configBefore = f.fileBytes("Config");
     f.find<QLineEdit>("LedPort")->setText(

@@ -4,7 +4,7 @@
 
 #include "Gbk.h"
 #include "HotKeyService.h"
-#include "RoutingGrid.h"
+#include "RoutingGridView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +29,7 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-int visibleInputs(TForm1 &form)
+int visibleInputs(MainWindow &form)
 {
     int visible = 0;
     for (int n = 1; n <= 256; ++n)
@@ -70,7 +70,7 @@ private Q_SLOTS:
 void MainWindowTest::firstRun()
 {
     MainWindowFixture f;
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Vantrelo  6.1.3  "));
     QCOMPARE(form.minimumSize(), QSize(1024, 710));
@@ -129,7 +129,7 @@ void MainWindowTest::restoresStoredState()
     vga.WriteBool(u("代码格式设置"), u("是否使用第三方控制协议"), true);
     const QByteArray configBefore = f.fileBytes("Config");
 
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     QCOMPARE(f.find<QLineEdit>("LedIP")->text(), QStringLiteral("10.0.0.7"));
     QCOMPARE(f.find<QLineEdit>("LedPort")->text(), QStringLiteral("4001"));
     QVERIFY(f.find<QRadioButton>("RadioButton3")->isChecked());
@@ -196,7 +196,7 @@ void MainWindowTest::hdSetButtonStoresLayoutAndNames()
     vga.WriteString(u("输入名称设置"), u("INPUT200"), "old");
     vga.WriteString(u("输出名称设置"), u("OUTPUT2"), "Left");
     vga.WriteString(u("输出名称设置"), u("OUTPUT7"), "gone");
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
 
     f.find<QComboBox>("ComboColV")->setCurrentIndex(1); // "3"
     f.find<QComboBox>("ComboRowV")->setCurrentIndex(0); // "2"
@@ -248,7 +248,7 @@ void MainWindowTest::setButtonsRefuseBadInputCount()
     MainWindowFixture f;
     f.configVGA().WriteString(u("输出名称设置"), u("OUTPUT3"), "kept");
     f.config().WriteString(u("行列设置"), u("输入"), "24");
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     f.prompts.shown.clear();
     const QByteArray before = f.fileBytes(file);
 
@@ -284,7 +284,7 @@ void MainWindowTest::intervalChange()
 {
     MainWindowFixture f;
     f.config().WriteInteger(u("行列设置"), u("切换间隔时间"), 4);
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     auto *hd = f.find<QComboBox>("ComboTimeV");
     QCOMPARE(hd->currentText(), QStringLiteral("100"));
     QCOMPARE(f.find<QComboBox>("ComboTime")->currentText(), QStringLiteral("150"));
@@ -388,7 +388,7 @@ void MainWindowTest::pasteIsNotFiltered()
 void MainWindowTest::templateCheckBoxes()
 {
     MainWindowFixture f;
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     AppContext &ctx = form.context();
     form.setTemplateChecked(MatrixProfile::Kind::HD, true);
     QVERIFY(f.find<QCheckBox>("CheckCodeV")->isChecked());
@@ -408,7 +408,7 @@ void MainWindowTest::templateCheckBoxes()
 void MainWindowTest::inputMenuCaptionsShownAsTheyAre()
 {
     MainWindowFixture f;
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     const QByteArray name = Gbk::encode(u("A&B 影碟"));
     form.setInputMenuCaption(5, name);
     QCOMPARE(form.inputMenuCaption(5), name);
@@ -429,7 +429,7 @@ void MainWindowTest::resizeRule()
     MainWindowFixture f;
     f.configVGA().WriteInteger(u("行列设置"), u("行"), 2); // 4 columns
     f.configVGA().WriteInteger(u("行列设置"), u("列"), 1); // 3 rows
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     QTabWidget *tabs = f.find<QTabWidget>("PageControl1");
 
     form.resize(800, 600);
@@ -438,7 +438,7 @@ void MainWindowTest::resizeRule()
     QTRY_COMPARE(form.size(), QSize(1300, 900));
 
     tabs->setCurrentIndex(0);
-    RoutingGrid *grid = f.grid();
+    RoutingGridView *grid = f.grid();
     QTRY_COMPARE(grid->columnWidth(0), grid->width() / 4 - 3);
     QCOMPARE(grid->rowHeight(2), grid->height() / 3 - 3);
     QVERIFY(grid->columnWidth(0) > 1024 / 4 - 10);
@@ -502,7 +502,7 @@ void MainWindowTest::closeEndsWithExitCodeZero()
 {
     MainWindowFixture f;
     f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 12); // 1000 ms
-    TForm1 &form = f.start();
+    MainWindow &form = f.start();
     f.find<QTabWidget>("PageControl1")->setCurrentIndex(0);
     const QByteArray configBefore = f.fileBytes("Config");
     f.dragCells(0, 0, 1, 1);
@@ -538,7 +538,7 @@ void MainWindowTest::refusedHotKeyEndsStartUp()
     MainWindowFixture f;
     RefusingHotKeys refusing;
     f.hotKeyService = &refusing;
-    TForm1 &form = f.start(false);
+    MainWindow &form = f.start(false);
     QCOMPARE(f.exitCodes, QList<int> {0});
     QVERIFY(!form.startedUp());
     // It ended before the serial port, the files or the other windows were touched.

@@ -11,7 +11,7 @@
 
 #include "NullHotKeyService.h"
 #include "RecordingPrompts.h"
-#include "UnitCode.h"
+#include "MainWindow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     RecordingPrompts prompts;
     NullHotKeyService hotKeys;
     int exitCode = -1;
-    TForm1 form(QString::fromLocal8Bit(argv[1]), prompts, hotKeys,
+    MainWindow form(QString::fromLocal8Bit(argv[1]), prompts, hotKeys,
                 [&exitCode](int code) { exitCode = code; });
     if (!form.startedUp()) {
         std::fprintf(stderr, "vantrelo-widgetmap: the window did not start up (exit %d)\n",

@@ -1,6 +1,6 @@
 #include "AppUnderTest.h"
 
-#include "RoutingGrid.h"
+#include "RoutingGridView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -48,7 +48,7 @@ qint64 AppUnderTest::start()
 {
     QElapsedTimer clock;
     clock.start();
-    m_form = std::make_unique<TForm1>(m_folder, prompts, hotKeys,
+    m_form = std::make_unique<MainWindow>(m_folder, prompts, hotKeys,
                                       [this](int code) { exitCodes << code; });
     const qint64 ms = clock.elapsed();
     m_form->show();
@@ -80,9 +80,9 @@ QString AppUnderTest::caption(const QString &buttonName) const
     return button ? button->text() : QString();
 }
 
-RoutingGrid *AppUnderTest::grid() const
+RoutingGridView *AppUnderTest::grid() const
 {
-    return find<RoutingGrid>(QStringLiteral("StringGrid2"));
+    return find<RoutingGridView>(QStringLiteral("StringGrid2"));
 }
 
 void AppUnderTest::showTab(int index)
@@ -93,7 +93,7 @@ void AppUnderTest::showTab(int index)
 void AppUnderTest::switchBlock(int fromColumn, int fromRow, int toColumn, int toRow, int input)
 {
     showTab(0);
-    RoutingGrid *g = grid();
+    RoutingGridView *g = grid();
     auto centre = [g](int c, int r) { return g->visualRect(g->model()->index(r, c)).center(); };
     QWidget *viewport = g->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(fromColumn, fromRow));

@@ -3,13 +3,13 @@
 #include "IniFile.h"
 #include "NullHotKeyService.h"
 #include "RecordingPrompts.h"
-#include "UnitCode.h"
+#include "MainWindow.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
 
-class RoutingGrid;
+class RoutingGridView;
 
 // The whole program in this process: a main window over a settings folder of its own, with
 // recording dialogs, no global hot keys, and an exit that is recorded instead of taken.
@@ -28,16 +28,16 @@ public:
     void writeFile(const QString &name, const QByteArray &bytes) const;
     QByteArray fileBytes(const QString &name) const;
 
-    // Builds TForm1 (its start-up runs) and shows it; returns the milliseconds it took.
+    // Builds MainWindow (its start-up runs) and shows it; returns the milliseconds it took.
     qint64 start();
-    TForm1 &form() { return *m_form; }
+    MainWindow &form() { return *m_form; }
     bool started() const { return m_form != nullptr; }
     void stop(); // tears the window down, as the tests' own end of the program
 
     template<typename T> T *find(const QString &name) const { return m_form->findChild<T *>(name); }
     void click(const QString &buttonName);
     QString caption(const QString &buttonName) const;
-    RoutingGrid *grid() const;
+    RoutingGridView *grid() const;
     // Drags over a block of cells and picks input n from the input menu.
     void switchBlock(int fromColumn, int fromRow, int toColumn, int toRow, int input);
     void showTab(int index);
@@ -49,5 +49,5 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };

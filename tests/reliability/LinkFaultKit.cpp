@@ -2,8 +2,8 @@
 
 #include "AppUnderTest.h"
 #include "MatrixProfile.h"
-#include "RouteGrid.h"
-#include "RoutingGrid.h"
+#include "GridNumbering.h"
+#include "RoutingGridView.h"
 
 #include <QFile>
 #include <QTest>
@@ -34,13 +34,13 @@ QString routeDisagreement(AppUnderTest &app)
 {
     const MatrixProfile &hd = app.form().context().hd;
     const IniFile vga = app.file(QStringLiteral("ConfigVGA"));
-    RoutingGrid *grid = app.grid();
+    RoutingGridView *grid = app.grid();
     const int columns = grid->columnCount();
     for (int n = 0; n < Outputs; ++n) {
         const QByteArray inMemory = hd.RouteRecord[size_t(n)];
         const QByteArray inFile = vga.ReadString(key(Keys::RouteRecord), Keys::routeKey(n + 1), {});
         const QByteArray onGrid = grid->cellText(n % columns, n / columns);
-        const QByteArray expectedCell = RouteGrid::cellText(hd.OutputNames[size_t(n)], inMemory);
+        const QByteArray expectedCell = GridNumbering::cellText(hd.OutputNames[size_t(n)], inMemory);
         if (inMemory != inFile || onGrid != expectedCell)
             return QStringLiteral("output %1: memory '%2', file '%3', cell '%4'")
                 .arg(n + 1)

@@ -5,7 +5,7 @@
 #include "HostileFiles.h"
 #include "MatrixProfile.h"
 #include "ProfileBox.h"
-#include "RoutingGrid.h"
+#include "RoutingGridView.h"
 #include "SwitchCommand.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "Gbk.h"
 #include "MatrixProfile.h"
 #include "MountNamespace.h"
-#include "UnitSetCode.h"
+#include "CommandSettingsDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -189,7 +189,7 @@ void RefusedWrite::typeNewValues(AppUnderTest &app, Operation op)
         app.showTab(3);
         break;
     case Operation::CommandSettings: {
-        auto *form3 = app.find<TForm3>(QStringLiteral("Form3"));
+        auto *form3 = app.find<CommandSettingsDialog>(QStringLiteral("Form3"));
         QVERIFY(form3);
         form3->loadFor(MatrixProfile::Kind::HD);
         form3->show();

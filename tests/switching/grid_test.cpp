@@ -1,10 +1,10 @@
 // The arithmetic of the routing grid: cell texts, their two drawn lines, and which outputs a
 // dragged block covers.
-#include "RouteGrid.h"
+#include "GridNumbering.h"
 
 #include <QTest>
 
-using RouteGrid::Cell;
+using GridNumbering::Cell;
 
 Q_DECLARE_METATYPE(Cell)
 
@@ -37,7 +37,7 @@ void GridTest::cellText()
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, route);
     QFETCH(QByteArray, expected);
-    QCOMPARE(RouteGrid::cellText(name, route), expected);
+    QCOMPARE(GridNumbering::cellText(name, route), expected);
 }
 
 void GridTest::splitCellText_data()
@@ -63,7 +63,7 @@ void GridTest::splitCellText()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
-    const auto lines = RouteGrid::splitCellText(text);
+    const auto lines = GridNumbering::splitCellText(text);
     QCOMPARE(lines.first, first);
     QCOMPARE(lines.second, second);
 }
@@ -102,13 +102,13 @@ void GridTest::blockOutputs()
     QFETCH(Cell, normalisedStart);
     QFETCH(QList<int>, outputs);
 
-    RouteGrid::normaliseCorners(start, end);
+    GridNumbering::normaliseCorners(start, end);
     QCOMPARE(start, normalisedStart);
 
-    RouteGrid::SelectionMask mask {};
-    RouteGrid::MarkSelection(mask, start.column, end.column, start.row, end.row, columns);
+    GridNumbering::SelectionMask mask {};
+    GridNumbering::MarkSelection(mask, start.column, end.column, start.row, end.row, columns);
     QList<int> marked;
-    for (int n = 0; n < RouteGrid::MaxOutputs; ++n)
+    for (int n = 0; n < GridNumbering::MaxOutputs; ++n)
         if (mask[n])
             marked << n + 1;
     QCOMPARE(marked, outputs);

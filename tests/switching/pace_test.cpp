@@ -1,7 +1,7 @@
 #include "PaceClock.h"
 #include "PatrolRunner.h"
 #include "Scenes.h"
-#include "TMyThreadA.h"
+#include "BlockSwitchWorker.h"
 #include "scenes_fixture.h"
 
 #include <QPointer>
@@ -145,8 +145,8 @@ void PaceTest::blockSwitchAbsorbsSlowSends()
     SendStall stall(rig.pty, Interval - 15, 35);
     QObject ui;
 
-    TMyThreadA::Job job {{0, 0}, {Side - 1, Side - 1}, "1", "1"};
-    QPointer<TMyThreadA> worker = TMyThreadA::start(rig.ctx, &ui, job);
+    BlockSwitchWorker::Job job {{0, 0}, {Side - 1, Side - 1}, "1", "1"};
+    QPointer<BlockSwitchWorker> worker = BlockSwitchWorker::start(rig.ctx, &ui, job);
     QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 15000);
 
     QByteArray all;
@@ -200,7 +200,7 @@ void PaceTest::patrolAbsorbsSlowSendsAcrossPasses()
     rig.live.setSleepTimeText("0");
     rig.live.patrolRunning = true;
     constexpr int Sends = 16;
-    constexpr int Line = TMyThreadB::LinePauseMs;
+    constexpr int Line = PatrolPassWorker::LinePauseMs;
     SendStall stall(rig.pty, Line - 15, 35);
 
     PatrolRunner runner(rig.links, rig.live);

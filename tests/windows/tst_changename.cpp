@@ -1,6 +1,6 @@
 #include "AppError.h"
 #include "Gbk.h"
-#include "UnitChangeName.h"
+#include "DisplayNamesDialog.h"
 #include "WindowsContext.h"
 
 #include <QLabel>
@@ -19,7 +19,7 @@ private:
     struct Editor
     {
         WindowsContext c;
-        TForm2 form {c.ctx, &c.mainWindow};
+        DisplayNamesDialog form {c.ctx, &c.mainWindow};
         Editor() { form.show(); }
 
         QLineEdit *edit(int n)

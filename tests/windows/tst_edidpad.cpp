@@ -2,7 +2,7 @@
 #include "Pty.h"
 #include "RecordingPrompts.h"
 #include "TcpPeer.h"
-#include "UnitEDID.h"
+#include "EdidPadDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,7 +50,7 @@ private Q_SLOTS:
         Links links;
         RecordingPrompts prompts;
         QWidget main;
-        TForm4 pad(links, prompts, &main);
+        EdidPadDialog pad(links, prompts, &main);
         pad.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pad));
         QCOMPARE(pad.size(), QSize(397, 499));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         Links links;
         RecordingPrompts prompts;
         QWidget main;
-        TForm4 pad(links, prompts, &main);
+        EdidPadDialog pad(links, prompts, &main);
         const QString text = pad.findChild<QLabel *>("lbl1")->text();
         QVERIFY(text.endsWith(QLatin1String("\r\n")));
         const QStringList lines = text.chopped(2).split(QLatin1String("\r\n"));
@@ -144,7 +144,7 @@ private Q_SLOTS:
         BothLinks both;
         RecordingPrompts prompts;
         QWidget main;
-        TForm4 pad(both.links, prompts, &main);
+        EdidPadDialog pad(both.links, prompts, &main);
         pad.show();
         for (const QString &name : presses)
             QTest::mouseClick(key(pad, name), Qt::LeftButton);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         Links links;
         RecordingPrompts prompts;
         QWidget main;
-        TForm4 pad(links, prompts, &main);
+        EdidPadDialog pad(links, prompts, &main);
         pad.show();
         QTest::mouseClick(key(pad, "btn5"), Qt::LeftButton);
         QTest::mouseClick(key(pad, "btn16"), Qt::LeftButton);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         prompts.yesAnswer = yes;
         QWidget main;
-        TForm4 pad(both.links, prompts, &main);
+        EdidPadDialog pad(both.links, prompts, &main);
         pad.show();
         QTest::mouseClick(key(pad, "btn1"), Qt::LeftButton);
         QTest::mouseClick(key(pad, "btn17"), Qt::LeftButton);

@@ -2,7 +2,7 @@
 #include "Links.h"
 #include "Pty.h"
 #include "TcpPeer.h"
-#include "UnitTest.h"
+#include "LogWindow.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -25,7 +25,7 @@ private:
         return c;
     }
 
-    static void setSendBox(TForm5 &form, const QString &text, bool hex)
+    static void setSendBox(LogWindow &form, const QString &text, bool hex)
     {
         // The form is chosen first, so the text is not converted on its way in.
         child<QRadioButton>(form, hex ? "rb4" : "rb3")->setChecked(true);
@@ -37,7 +37,7 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         QVERIFY(form.isWindow());
         QVERIFY(child<QRadioButton>(form, "rb2")->isChecked());
         QVERIFY(child<QRadioButton>(form, "rb3")->isChecked());
@@ -84,7 +84,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         QWidget main;
-        TForm5 form(links, &main); // hidden: lines arrive all the same
+        LogWindow form(links, &main); // hidden: lines arrive all the same
         child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
         QSignalSpy received(&links, &Links::serialReceived);
         for (const QByteArray &e : events) {
@@ -101,7 +101,7 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         child<QRadioButton>(form, "rb1")->setChecked(true);
         const QList<QByteArray> burst = {"", "AB\r", "\n", "CD"};
         for (const QByteArray &e : burst)
@@ -120,7 +120,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         auto *mmo2 = child<LineMonitorView>(form, "mmo2");
         pty.write("AB");
         QTRY_COMPARE(mmo2->toPlainText(), QStringLiteral("41 42"));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         Links links;
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         form.show();
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
         mmo3->setPlainText(text);
@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         setSendBox(form, QStringLiteral("41,42 4"), true);
         child<QRadioButton>(form, "rb3")->click();
         // Separators end a run of digits; a lone digit is a byte of its own.
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         Links links;
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         form.show();
         setSendBox(form, QString(), hex);
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
@@ -207,7 +207,7 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         form.show();
         setSendBox(form, QStringLiteral("12"), true);
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
@@ -244,7 +244,7 @@ private Q_SLOTS:
         links.openSerial();
         links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         form.show();
         setSendBox(form, text, hex);
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         Links links;
         links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         form.show();
         setSendBox(form, QStringLiteral("ABC"), false);
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         QWidget main;
-        TForm5 form(links, &main);
+        LogWindow form(links, &main);
         form.show();
         form.appendLog("1V1");
         form.appendLog(QByteArray("\xb5\xe7\xc4\xd4")); // GBK of 电脑

@@ -2,7 +2,7 @@
 #include "Pty.h"
 #include "SwitchCommand.h"
 #include "TcpPeer.h"
-#include "UnitSetCode.h"
+#include "CommandSettingsDialog.h"
 #include "WindowsContext.h"
 
 #include <QCheckBox>
@@ -40,7 +40,7 @@ private:
     struct Dialog
     {
         WindowsContext c;
-        TForm3 form {c.ctx, &c.mainWindow};
+        CommandSettingsDialog form {c.ctx, &c.mainWindow};
         // Opens as openFor does, without the modal loop.
         void open(Kind kind)
         {
@@ -64,7 +64,7 @@ private Q_SLOTS:
         Dialog d;
         d.c.profileOf(kind).ModeLetter = "";
         d.open(kind);
-        TForm3 &f = d.form;
+        CommandSettingsDialog &f = d.form;
         QCOMPARE(f.windowTitle(), QStringLiteral("修改控制指令"));
         for (int n = 1; n <= 10; ++n)
             QCOMPARE(slot(f, n)->text(), QString());
@@ -113,7 +113,7 @@ private Q_SLOTS:
         file.WriteString(Code, QStringLiteral("StrCode10"), "AB CD");
         d.c.hd.StrCodes[0] = "99"; // memory differs from the file
         d.open(Kind::HD);
-        TForm3 &f = d.form;
+        CommandSettingsDialog &f = d.form;
         QCOMPARE(child<QComboBox>(f, "ComboBox1")->currentIndex(), shownInput - 1);
         QCOMPARE(child<QComboBox>(f, "ComboBox2")->currentIndex(), 6);
         QCOMPARE(child<QLineEdit>(f, "Edit11")->text(), QStringLiteral("3135"));
@@ -162,7 +162,7 @@ private Q_SLOTS:
     {
         Dialog d;
         d.open(Kind::SD);
-        TForm3 &f = d.form;
+        CommandSettingsDialog &f = d.form;
         child<QCheckBox>(f, "CheckCode")->setChecked(false);
         slot(f, 1)->setText(QStringLiteral("77"));
         QTest::mouseClick(child<QRadioButton>(f, "RadioButton3"), Qt::LeftButton);
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         Dialog d;
         d.open(kind);
-        TForm3 &f = d.form;
+        CommandSettingsDialog &f = d.form;
         IniFile &file = d.c.fileOf(kind);
         MatrixProfile &p = d.c.profileOf(kind);
         child<QCheckBox>(f, "CheckCode")->setChecked(true);
@@ -259,7 +259,7 @@ private Q_SLOTS:
     {
         Dialog d;
         d.open(Kind::HD);
-        TForm3 &f = d.form;
+        CommandSettingsDialog &f = d.form;
         child<QCheckBox>(f, "CheckCode")->setChecked(true);
         child<QCheckBox>(f, "ZeroToOne")->setChecked(true);
         const QString path = d.c.configVga.path();
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         Dialog d;
         d.open(Kind::HD);
-        TForm3 &f = d.form;
+        CommandSettingsDialog &f = d.form;
         const QStringList codes = {"F2", "00", "", "22", "", "00", "01"};
         for (int n = 1; n <= codes.size(); ++n)
             slot(f, n)->setText(codes[n - 1]);

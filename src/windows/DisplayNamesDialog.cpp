@@ -1,4 +1,4 @@
-#include "UnitChangeName.h"
+#include "DisplayNamesDialog.h"
 
 #include "AppContext.h"
 #include "Gbk.h"
@@ -61,7 +61,7 @@ int number(const QString &text)
 
 } // namespace
 
-TForm2::TForm2(AppContext &ctx, QWidget *parent)
+DisplayNamesDialog::DisplayNamesDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx)
 {
@@ -77,7 +77,7 @@ TForm2::TForm2(AppContext &ctx, QWidget *parent)
     resize(924, 534);
 }
 
-void TForm2::buildLayout()
+void DisplayNamesDialog::buildLayout()
 {
     auto *top = new QGroupBox(this);
     top->setObjectName(QStringLiteral("GroupBox1"));
@@ -105,7 +105,7 @@ void TForm2::buildLayout()
         row->addWidget(b);
     }
     connect(button1, &QPushButton::clicked, this,
-            [this] { guarded(m_ctx.prompts, [&] { Button1Click(); }); });
+            [this] { guarded(m_ctx.prompts, [&] { saveNames(); }); });
     connect(button2, &QPushButton::clicked, this, &QDialog::reject);
 
     m_content = new QWidget;
@@ -124,7 +124,7 @@ void TForm2::buildLayout()
     layout->addWidget(m_scroll, 1);
 }
 
-void TForm2::CreateNameEdits()
+void DisplayNamesDialog::CreateNameEdits()
 {
     QFont labelFont = font();
     labelFont.setPointSize(12);
@@ -158,20 +158,20 @@ void TForm2::CreateNameEdits()
 
 // The scroll range ends below the last row shown, as the window's own scroll bars would:
 // all 32 rows make the area 1660 high.
-void TForm2::fitContentTo(int count)
+void DisplayNamesDialog::fitContentTo(int count)
 {
     const int rows = (qBound(0, count, EditCount) + 7) / 8;
     m_content->setFixedHeight(50 * rows + 30 + EditHeight + 9);
 }
 
-void TForm2::setEditShown(int n, bool shown)
+void DisplayNamesDialog::setEditShown(int n, bool shown)
 {
     m_nameEdits[size_t(n)]->setVisible(shown);
     m_nameLabels[size_t(n)]->setVisible(shown);
 }
 
 // The count as the main window shows it at this moment.
-int TForm2::modeCount(int mode) const
+int DisplayNamesDialog::modeCount(int mode) const
 {
     const MainView &view = m_ctx.view;
     const Mode &m = Modes[mode];
@@ -180,12 +180,12 @@ int TForm2::modeCount(int mode) const
     return number(view.columnsText(m.kind)) * number(view.rowsText(m.kind));
 }
 
-IniFile &TForm2::modeFile(int mode) const
+IniFile &DisplayNamesDialog::modeFile(int mode) const
 {
     return Modes[mode].kind == MatrixProfile::Kind::SD ? m_ctx.ConfigIni : m_ctx.ConfigVGAIni;
 }
 
-void TForm2::loadMode(int mode)
+void DisplayNamesDialog::loadMode(int mode)
 {
     const Mode &m = Modes[mode];
     const IniFile &file = modeFile(mode);
@@ -203,7 +203,7 @@ void TForm2::loadMode(int mode)
     setWindowTitle(QString::fromUtf8(m.caption));
 }
 
-void TForm2::Button1Click()
+void DisplayNamesDialog::saveNames()
 {
     if (m_nameMode == 0)
         return;
@@ -235,7 +235,7 @@ void TForm2::Button1Click()
     }
 }
 
-void TForm2::showEvent(QShowEvent *event)
+void DisplayNamesDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())

@@ -16,15 +16,15 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The command-settings dialog TForm3: edits the command template, channel positions,
+// The command-settings dialog CommandSettingsDialog: edits the command template, channel positions,
 // conversion form, flags and default mode of one profile, and sends the set-ID command.
 // One instance serves both profiles; openFor() loads the chosen profile from its file and
 // shows the dialog modally.
-class TForm3 final : public QDialog
+class CommandSettingsDialog final : public QDialog
 {
     Q_OBJECT
 public:
-    TForm3(AppContext &ctx, QWidget *parent);
+    CommandSettingsDialog(AppContext &ctx, QWidget *parent);
 
     // SpeedButton2Click (SD) / SpeedButton3Click (HD): load, then exec().
     void openFor(MatrixProfile::Kind kind);
@@ -41,26 +41,26 @@ private:
     void buildDefaultGroup();
     MatrixProfile &target() const;
     IniFile &targetFile() const;
-    void UpdateCommandGroups();
-    void RadioButtonClick(int code);
-    void Button1Click();
-    void Button2Click();
-    bool Edit1KeyPress(QKeyEvent *event, QObject *edit);
+    void updateCommandGroups();
+    void storeDefaultMode(int code);
+    void saveSettings();
+    void sendSetId();
+    bool filterHexSlotKey(QKeyEvent *event, QObject *edit);
     void updatePreview();
 
     AppContext &m_ctx;
     std::array<QLineEdit *, 10> m_slotEdits {};
-    QGroupBox *m_groupBox1 = nullptr;
-    QGroupBox *m_groupBox2 = nullptr;
-    QGroupBox *m_groupBox3 = nullptr;
-    QLineEdit *m_edit11 = nullptr;
+    QGroupBox *m_commandGroup = nullptr;
+    QGroupBox *m_defaultGroup = nullptr;
+    QGroupBox *m_templateGroup = nullptr;
+    QLineEdit *m_conv15Edit = nullptr;
     QCheckBox *m_zeroToOne = nullptr;
     QCheckBox *m_check = nullptr;
     QCheckBox *m_checkCode = nullptr;
-    QComboBox *m_comboBox1 = nullptr;
-    QComboBox *m_comboBox2 = nullptr;
+    QComboBox *m_inputSlot = nullptr;
+    QComboBox *m_outputSlot = nullptr;
     QComboBox *m_comboID = nullptr;
     std::array<QRadioButton *, 3> m_modeButtons {};
-    QPushButton *m_button1 = nullptr;
+    QPushButton *m_saveButton = nullptr;
     QLineEdit *m_preview = nullptr;
 };

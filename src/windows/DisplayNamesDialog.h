@@ -12,14 +12,14 @@ class QRadioButton;
 class QScrollArea;
 class QWidget;
 
-// The display-name editor TForm2: one set of 256 name edits serving four targets
+// The display-name editor DisplayNamesDialog: one set of 256 name edits serving four targets
 // (SD inputs, SD outputs, HD inputs, HD outputs). Shown modally by the main window; closing
 // only hides it, so unsaved typing is still there at the next opening.
-class TForm2 final : public QDialog
+class DisplayNamesDialog final : public QDialog
 {
     Q_OBJECT
 public:
-    TForm2(AppContext &ctx, QWidget *parent);
+    DisplayNamesDialog(AppContext &ctx, QWidget *parent);
 
     // NameMode: 0 until a target has been loaded, then 1..4.
     int nameMode() const { return m_nameMode; }
@@ -33,7 +33,7 @@ private:
     int modeCount(int mode) const;
     IniFile &modeFile(int mode) const;
     void loadMode(int mode);
-    void Button1Click();
+    void saveNames();
     void setEditShown(int n, bool shown);
     void fitContentTo(int count);
 

@@ -1,4 +1,4 @@
-#include "RoutingGrid.h"
+#include "RoutingGridView.h"
 
 #include "Gbk.h"
 
@@ -16,7 +16,7 @@ constexpr int TextRole = Qt::UserRole + 1; // the cell's GBK text
 class CellDelegate final : public QStyledItemDelegate
 {
 public:
-    explicit CellDelegate(RoutingGrid *grid)
+    explicit CellDelegate(RoutingGridView *grid)
         : QStyledItemDelegate(grid)
         , m_grid(grid)
     {
@@ -33,7 +33,7 @@ public:
         p->setPen(pal.color(QPalette::Mid));
         p->drawRect(r.adjusted(0, 0, -1, -1));
 
-        const auto lines = RouteGrid::splitCellText(index.data(TextRole).toByteArray());
+        const auto lines = GridNumbering::splitCellText(index.data(TextRole).toByteArray());
         p->setFont(option.font);
         p->setPen(selected ? pal.color(QPalette::HighlightedText)
                            : pal.color(QPalette::ButtonText));
@@ -49,12 +49,12 @@ public:
     }
 
 private:
-    RoutingGrid *m_grid;
+    RoutingGridView *m_grid;
 };
 
 } // namespace
 
-RoutingGrid::RoutingGrid(QWidget *parent)
+RoutingGridView::RoutingGridView(QWidget *parent)
     : QTableWidget(parent)
 {
     setObjectName(QStringLiteral("StringGrid2"));
@@ -76,7 +76,7 @@ RoutingGrid::RoutingGrid(QWidget *parent)
             [this](const QPoint &pos) { popUpMenu(pos); });
 }
 
-void RoutingGrid::resizeGrid(int columns, int rows)
+void RoutingGridView::resizeGrid(int columns, int rows)
 {
     clearSelection();
     setColumnCount(columns);
@@ -86,7 +86,7 @@ void RoutingGrid::resizeGrid(int columns, int rows)
     m_blockEnd = {qBound(0, m_blockEnd.column, columns - 1), qBound(0, m_blockEnd.row, rows - 1)};
 }
 
-void RoutingGrid::setCellText(int column, int row, const QByteArray &text)
+void RoutingGridView::setCellText(int column, int row, const QByteArray &text)
 {
     QTableWidgetItem *it = item(row, column);
     if (!it) {
@@ -97,13 +97,13 @@ void RoutingGrid::setCellText(int column, int row, const QByteArray &text)
     it->setText(Gbk::decode(text));
 }
 
-QByteArray RoutingGrid::cellText(int column, int row) const
+QByteArray RoutingGridView::cellText(int column, int row) const
 {
     const QTableWidgetItem *it = item(row, column);
     return it ? it->data(TextRole).toByteArray() : QByteArray();
 }
 
-void RoutingGrid::setCellSize(int width, int height)
+void RoutingGridView::setCellSize(int width, int height)
 {
     horizontalHeader()->setDefaultSectionSize(qMax(1, width));
     verticalHeader()->setDefaultSectionSize(qMax(1, height));
@@ -113,12 +113,12 @@ void RoutingGrid::setCellSize(int width, int height)
         setRowHeight(r, qMax(1, height));
 }
 
-int RoutingGrid::defaultRowHeight() const
+int RoutingGridView::defaultRowHeight() const
 {
     return verticalHeader()->defaultSectionSize();
 }
 
-RouteGrid::Cell RoutingGrid::cellNear(const QPoint &pos) const
+GridNumbering::Cell RoutingGridView::cellNear(const QPoint &pos) const
 {
     auto nearest = [](int at, int coordinate, int count) {
         if (at >= 0)
@@ -129,7 +129,7 @@ RouteGrid::Cell RoutingGrid::cellNear(const QPoint &pos) const
             nearest(rowAt(pos.y()), pos.y(), rowCount())};
 }
 
-void RoutingGrid::mousePressEvent(QMouseEvent *event)
+void RoutingGridView::mousePressEvent(QMouseEvent *event)
 {
     // Only the left button marks a block. The view would let any button select the cell
     // under it, and the highlight would then show a block other than the one switched.
@@ -142,7 +142,7 @@ void RoutingGrid::mousePressEvent(QMouseEvent *event)
     QTableWidget::mousePressEvent(event);
 }
 
-void RoutingGrid::mouseReleaseEvent(QMouseEvent *event)
+void RoutingGridView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         event->accept();
@@ -155,7 +155,7 @@ void RoutingGrid::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-void RoutingGrid::popUpMenu(const QPoint &viewportPos)
+void RoutingGridView::popUpMenu(const QPoint &viewportPos)
 {
     if (m_menu)
         m_menu->popup(viewport()->mapToGlobal(viewportPos));

@@ -7,7 +7,7 @@
 
 // The arithmetic of the routing grid: what a cell shows and which outputs a dragged block
 // covers. Cells are (column, row) from 0; cell n = column + row x columns shows output n + 1.
-namespace RouteGrid {
+namespace GridNumbering {
 
 inline constexpr int MaxOutputs = 256;
 inline constexpr int MaxSide = 16;
@@ -42,4 +42,4 @@ void normaliseCorners(Cell &start, Cell &end);
 void MarkSelection(SelectionMask &mask, int firstColumn, int lastColumn, int firstRow, int lastRow,
                    int columns);
 
-} // namespace RouteGrid
+} // namespace GridNumbering

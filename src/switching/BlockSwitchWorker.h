@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PaceClock.h"
-#include "RouteGrid.h"
+#include "GridNumbering.h"
 
 #include <QByteArray>
 #include <QThread>
@@ -16,26 +16,26 @@ class LinkWatch;
 // It only builds, sends and pauses; every change to the route record, the grid, ConfigVGA and
 // the log is handed to the UI thread (through `ui`, an object living there) in the order of
 // the steps. Started at once by start(); it deletes itself when finished.
-class TMyThreadA final : public QThread
+class BlockSwitchWorker final : public QThread
 {
     Q_OBJECT
 public:
     struct Job
     {
-        RouteGrid::Cell blockStart;
-        RouteGrid::Cell blockEnd;
+        GridNumbering::Cell blockStart;
+        GridNumbering::Cell blockEnd;
         QByteArray chosenInput; // the input number sent in commands
         QByteArray chosenInputName; // the input's display name, recorded as the route entry
     };
 
     // Creates and starts the worker; the pointer is valid until `finished`.
-    static TMyThreadA *start(AppContext &ctx, QObject *ui, const Job &job);
+    static BlockSwitchWorker *start(AppContext &ctx, QObject *ui, const Job &job);
 
 protected:
     void run() override;
 
 private:
-    TMyThreadA(AppContext &ctx, QObject *ui, const Job &job);
+    BlockSwitchWorker(AppContext &ctx, QObject *ui, const Job &job);
 
     void switchBlock();
     void switchCell(int n, const LinkWatch &watch);
@@ -45,7 +45,7 @@ private:
     AppContext &m_ctx;
     QObject *m_ui;
     Job m_job;
-    RouteGrid::SelectionMask m_selectionMask {};
+    GridNumbering::SelectionMask m_selectionMask {};
     PaceClock m_pace;
     // Set on the UI thread when ConfigVGA refused a route entry: the block ends there, with one
     // error box rather than one per remaining cell.

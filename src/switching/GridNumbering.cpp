@@ -1,6 +1,6 @@
-#include "RouteGrid.h"
+#include "GridNumbering.h"
 
-namespace RouteGrid {
+namespace GridNumbering {
 
 QByteArray cellText(const QByteArray &outputName, const QByteArray &routeEntry)
 {
@@ -41,4 +41,4 @@ void MarkSelection(SelectionMask &mask, int firstColumn, int lastColumn, int fir
     }
 }
 
-} // namespace RouteGrid
+} // namespace GridNumbering

@@ -1,4 +1,4 @@
-#include "UnitSetCode.h"
+#include "CommandSettingsDialog.h"
 
 #include "AppContext.h"
 #include "AppError.h"
@@ -77,7 +77,7 @@ int positionIndex(int stored)
 
 } // namespace
 
-TForm3::TForm3(AppContext &ctx, QWidget *parent)
+CommandSettingsDialog::CommandSettingsDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx)
 {
@@ -90,47 +90,47 @@ TForm3::TForm3(AppContext &ctx, QWidget *parent)
     setFont(f);
     setFixedSize(452, 472);
     buildLayout();
-    UpdateCommandGroups();
+    updateCommandGroups();
     updatePreview();
 }
 
-void TForm3::buildLayout()
+void CommandSettingsDialog::buildLayout()
 {
-    m_groupBox1 = new QGroupBox(QStringLiteral("AV矩阵控制指令设置"), this);
-    m_groupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    m_groupBox1->setGeometry(0, 0, 452, 472);
+    m_commandGroup = new QGroupBox(QStringLiteral("AV矩阵控制指令设置"), this);
+    m_commandGroup->setObjectName(QStringLiteral("GroupBox1"));
+    m_commandGroup->setGeometry(0, 0, 452, 472);
 
     buildTemplateGroup();
 
-    m_checkCode = new QCheckBox(QStringLiteral("使用上面指令（不勾为下面指令）"), m_groupBox1);
+    m_checkCode = new QCheckBox(QStringLiteral("使用上面指令（不勾为下面指令）"), m_commandGroup);
     m_checkCode->setObjectName(QStringLiteral("CheckCode"));
     m_checkCode->setGeometry(16, 306, 300, 22);
     m_checkCode->setChecked(true);
     // CheckCodeClick: the groups follow the box, also when an opening sets it.
-    connect(m_checkCode, &QCheckBox::toggled, this, [this] { UpdateCommandGroups(); });
+    connect(m_checkCode, &QCheckBox::toggled, this, [this] { updateCommandGroups(); });
 
-    m_button1 = new QPushButton(QStringLiteral("保存设置"), m_groupBox1);
-    m_button1->setObjectName(QStringLiteral("Button1"));
-    m_button1->setProperty("hint", SdHint);
-    m_button1->setAutoDefault(false);
-    m_button1->setGeometry(340, 304, 96, 26);
-    connect(m_button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    m_saveButton = new QPushButton(QStringLiteral("保存设置"), m_commandGroup);
+    m_saveButton->setObjectName(QStringLiteral("Button1"));
+    m_saveButton->setProperty("hint", SdHint);
+    m_saveButton->setAutoDefault(false);
+    m_saveButton->setGeometry(340, 304, 96, 26);
+    connect(m_saveButton, &QPushButton::clicked, this, &CommandSettingsDialog::saveSettings);
 
     buildDefaultGroup();
 }
 
-void TForm3::buildTemplateGroup()
+void CommandSettingsDialog::buildTemplateGroup()
 {
-    m_groupBox3 = new QGroupBox(QStringLiteral("其他指令"), m_groupBox1);
-    m_groupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    m_groupBox3->setGeometry(8, 20, 436, 280);
+    m_templateGroup = new QGroupBox(QStringLiteral("其他指令"), m_commandGroup);
+    m_templateGroup->setObjectName(QStringLiteral("GroupBox3"));
+    m_templateGroup->setGeometry(8, 20, 436, 280);
 
     for (int n = 1; n <= 10; ++n) {
         const int top = 22 + (n - 1) * 22;
-        auto *label = new QLabel(QStringLiteral("StrCode%1：").arg(n), m_groupBox3);
+        auto *label = new QLabel(QStringLiteral("StrCode%1：").arg(n), m_templateGroup);
         label->setObjectName(QStringLiteral("Label%1").arg(n));
         label->setGeometry(10, top, 78, 20);
-        auto *edit = new QLineEdit(QString::fromLatin1(DesignSlots[n - 1]), m_groupBox3);
+        auto *edit = new QLineEdit(QString::fromLatin1(DesignSlots[n - 1]), m_templateGroup);
         edit->setObjectName(QStringLiteral("Edit%1").arg(n));
         edit->setGeometry(90, top, 60, 20);
         edit->installEventFilter(this);
@@ -138,17 +138,17 @@ void TForm3::buildTemplateGroup()
         m_slotEdits[size_t(n - 1)] = edit;
     }
 
-    auto *previewLabel = new QLabel(QStringLiteral("指令预览（输入1→输出2）："), m_groupBox3);
+    auto *previewLabel = new QLabel(QStringLiteral("指令预览（输入1→输出2）："), m_templateGroup);
     previewLabel->setObjectName(QStringLiteral("PreviewLabel"));
     previewLabel->setGeometry(10, 246, 150, 22);
-    m_preview = new QLineEdit(m_groupBox3);
+    m_preview = new QLineEdit(m_templateGroup);
     m_preview->setObjectName(QStringLiteral("CommandPreview"));
     m_preview->setReadOnly(true);
     m_preview->setFocusPolicy(Qt::ClickFocus);
     m_preview->setToolTip(QStringLiteral("按当前（未保存）的设置，输入1切换到输出2时发送的数据"));
     m_preview->setGeometry(162, 246, 264, 22);
 
-    auto *memo1 = new QPlainTextEdit(m_groupBox3);
+    auto *memo1 = new QPlainTextEdit(m_templateGroup);
     memo1->setObjectName(QStringLiteral("Memo1"));
     memo1->setReadOnly(true);
     memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -159,52 +159,52 @@ void TForm3::buildTemplateGroup()
     memo1->setPlainText(help.join(QLatin1Char('\n')));
     memo1->setGeometry(162, 22, 264, 130);
 
-    m_comboBox1 = new QComboBox(m_groupBox3);
-    m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    m_comboBox2 = new QComboBox(m_groupBox3);
-    m_comboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    m_inputSlot = new QComboBox(m_templateGroup);
+    m_inputSlot->setObjectName(QStringLiteral("ComboBox1"));
+    m_outputSlot = new QComboBox(m_templateGroup);
+    m_outputSlot->setObjectName(QStringLiteral("ComboBox2"));
     for (int n = 1; n <= 10; ++n) {
-        m_comboBox1->addItem(QStringLiteral("输入在StrCode%1").arg(n));
-        m_comboBox2->addItem(QStringLiteral("输出在StrCode%1").arg(n));
+        m_inputSlot->addItem(QStringLiteral("输入在StrCode%1").arg(n));
+        m_outputSlot->addItem(QStringLiteral("输出在StrCode%1").arg(n));
     }
-    m_comboBox1->setGeometry(162, 158, 128, 22);
-    m_comboBox2->setGeometry(298, 158, 128, 22);
-    connect(m_comboBox1, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
-    connect(m_comboBox2, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    m_inputSlot->setGeometry(162, 158, 128, 22);
+    m_outputSlot->setGeometry(298, 158, 128, 22);
+    connect(m_inputSlot, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(m_outputSlot, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
 
-    auto *label11 = new QLabel(QStringLiteral("转换形式：15转为"), m_groupBox3);
+    auto *label11 = new QLabel(QStringLiteral("转换形式：15转为"), m_templateGroup);
     label11->setObjectName(QStringLiteral("Label11"));
     label11->setGeometry(162, 186, 110, 22);
-    m_edit11 = new QLineEdit(QStringLiteral("0F"), m_groupBox3);
-    m_edit11->setObjectName(QStringLiteral("Edit11"));
-    m_edit11->setGeometry(274, 186, 60, 22);
-    m_edit11->installEventFilter(this);
-    connect(m_edit11, &QLineEdit::textChanged, this, [this] { updatePreview(); });
+    m_conv15Edit = new QLineEdit(QStringLiteral("0F"), m_templateGroup);
+    m_conv15Edit->setObjectName(QStringLiteral("Edit11"));
+    m_conv15Edit->setGeometry(274, 186, 60, 22);
+    m_conv15Edit->installEventFilter(this);
+    connect(m_conv15Edit, &QLineEdit::textChanged, this, [this] { updatePreview(); });
 
-    m_zeroToOne = new QCheckBox(QStringLiteral("0为1（通道1数值）"), m_groupBox3);
+    m_zeroToOne = new QCheckBox(QStringLiteral("0为1（通道1数值）"), m_templateGroup);
     m_zeroToOne->setObjectName(QStringLiteral("ZeroToOne"));
     m_zeroToOne->setGeometry(162, 214, 150, 22);
-    m_check = new QCheckBox(QStringLiteral("校验和"), m_groupBox3);
+    m_check = new QCheckBox(QStringLiteral("校验和"), m_templateGroup);
     m_check->setObjectName(QStringLiteral("Check"));
     m_check->setGeometry(320, 214, 100, 22);
     connect(m_zeroToOne, &QCheckBox::toggled, this, [this] { updatePreview(); });
     connect(m_check, &QCheckBox::toggled, this, [this] { updatePreview(); });
 }
 
-void TForm3::buildDefaultGroup()
+void CommandSettingsDialog::buildDefaultGroup()
 {
-    m_groupBox2 = new QGroupBox(QStringLiteral("默认指令"), m_groupBox1);
-    m_groupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    m_groupBox2->setGeometry(8, 336, 436, 128);
+    m_defaultGroup = new QGroupBox(QStringLiteral("默认指令"), m_commandGroup);
+    m_defaultGroup->setObjectName(QStringLiteral("GroupBox2"));
+    m_defaultGroup->setGeometry(8, 336, 436, 128);
 
     const char *const captions[3] = {"音视频同步（AV）", "视频独立（VGA/V）", "音频独立（AUDIO）"};
     for (int k = 1; k <= 3; ++k) {
-        auto *radio = new QRadioButton(QString::fromUtf8(captions[k - 1]), m_groupBox2);
+        auto *radio = new QRadioButton(QString::fromUtf8(captions[k - 1]), m_defaultGroup);
         radio->setObjectName(QStringLiteral("RadioButton%1").arg(k));
         radio->setGeometry(14, 22 + (k - 1) * 32, 190, 24);
         connect(radio, &QRadioButton::toggled, this, [this, k](bool checked) {
             if (checked)
-                RadioButtonClick(k);
+                storeDefaultMode(k);
         });
         m_modeButtons[size_t(k - 1)] = radio;
     }
@@ -213,7 +213,7 @@ void TForm3::buildDefaultGroup()
     m_modeButtons[1]->setChecked(true);
     m_modeButtons[1]->blockSignals(false);
 
-    auto *groupBox4 = new QGroupBox(QStringLiteral("设置ID"), m_groupBox2);
+    auto *groupBox4 = new QGroupBox(QStringLiteral("设置ID"), m_defaultGroup);
     groupBox4->setObjectName(QStringLiteral("GroupBox4"));
     groupBox4->setGeometry(214, 18, 210, 98);
     auto *label12 = new QLabel(QStringLiteral("ID："), groupBox4);
@@ -233,38 +233,38 @@ void TForm3::buildDefaultGroup()
     button2->setObjectName(QStringLiteral("Button2"));
     button2->setAutoDefault(false);
     button2->setGeometry(126, 28, 70, 26);
-    connect(button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connect(button2, &QPushButton::clicked, this, &CommandSettingsDialog::sendSetId);
 }
 
-MatrixProfile &TForm3::target() const
+MatrixProfile &CommandSettingsDialog::target() const
 {
-    return m_button1->property("hint").toString() == SdHint ? m_ctx.sd : m_ctx.hd;
+    return m_saveButton->property("hint").toString() == SdHint ? m_ctx.sd : m_ctx.hd;
 }
 
-IniFile &TForm3::targetFile() const
+IniFile &CommandSettingsDialog::targetFile() const
 {
     return target().kind == MatrixProfile::Kind::SD ? m_ctx.ConfigIni : m_ctx.ConfigVGAIni;
 }
 
-void TForm3::openFor(MatrixProfile::Kind kind)
+void CommandSettingsDialog::openFor(MatrixProfile::Kind kind)
 {
     loadFor(kind);
     exec();
 }
 
-void TForm3::loadFor(MatrixProfile::Kind kind)
+void CommandSettingsDialog::loadFor(MatrixProfile::Kind kind)
 {
-    m_button1->setProperty("hint", kind == MatrixProfile::Kind::SD ? SdHint : HdHint);
+    m_saveButton->setProperty("hint", kind == MatrixProfile::Kind::SD ? SdHint : HdHint);
     const IniFile &file = targetFile();
     const bool hd = target().kind == MatrixProfile::Kind::HD;
 
-    m_edit11->setText(Gbk::decode(file.ReadString(section(), key(Keys::Conv15), "0F")));
+    m_conv15Edit->setText(Gbk::decode(file.ReadString(section(), key(Keys::Conv15), "0F")));
     m_zeroToOne->setChecked(file.ReadBool(section(), key(Keys::ZeroIsOne), false));
     m_check->setChecked(file.ReadBool(section(), key(Keys::Checksum), hd));
     m_checkCode->setChecked(file.ReadBool(section(), key(Keys::UseTemplate), false));
-    m_comboBox1->setCurrentIndex(
+    m_inputSlot->setCurrentIndex(
         positionIndex(file.ReadInteger(section(), key(Keys::InputPos), 2)));
-    m_comboBox2->setCurrentIndex(
+    m_outputSlot->setCurrentIndex(
         positionIndex(file.ReadInteger(section(), key(Keys::OutputPos), 4)));
     for (int n = 1; n <= 10; ++n)
         m_slotEdits[size_t(n - 1)]->setText(
@@ -282,15 +282,15 @@ void TForm3::loadFor(MatrixProfile::Kind kind)
     updatePreview();
 }
 
-void TForm3::UpdateCommandGroups()
+void CommandSettingsDialog::updateCommandGroups()
 {
     const bool useTemplate = m_checkCode->isChecked();
-    m_groupBox2->setEnabled(!useTemplate);
-    m_groupBox3->setEnabled(useTemplate);
+    m_defaultGroup->setEnabled(!useTemplate);
+    m_templateGroup->setEnabled(useTemplate);
 }
 
 // RadioButton1Click .. RadioButton3Click: the default mode is stored at once.
-void TForm3::RadioButtonClick(int code)
+void CommandSettingsDialog::storeDefaultMode(int code)
 {
     guarded(m_ctx.prompts, [&] {
         {
@@ -301,7 +301,7 @@ void TForm3::RadioButtonClick(int code)
     });
 }
 
-void TForm3::Button1Click()
+void CommandSettingsDialog::saveSettings()
 {
     guarded(m_ctx.prompts, [&] {
         MatrixProfile &profile = target();
@@ -325,15 +325,15 @@ void TForm3::Button1Click()
         file.WriteBool(section(), key(Keys::Checksum), useChecksum);
         inMemory([&] { profile.UseChecksum = useChecksum; });
 
-        const QByteArray conv15 = Gbk::encode(m_edit11->text());
+        const QByteArray conv15 = Gbk::encode(m_conv15Edit->text());
         file.WriteString(section(), key(Keys::Conv15), conv15);
         inMemory([&] { profile.Conv15 = conv15; });
 
-        const int inputPos = m_comboBox1->currentIndex() + 1;
+        const int inputPos = m_inputSlot->currentIndex() + 1;
         file.WriteInteger(section(), key(Keys::InputPos), inputPos);
         inMemory([&] { profile.InputPos = inputPos; });
 
-        const int outputPos = m_comboBox2->currentIndex() + 1;
+        const int outputPos = m_outputSlot->currentIndex() + 1;
         file.WriteInteger(section(), key(Keys::OutputPos), outputPos);
         inMemory([&] { profile.OutputPos = outputPos; });
 
@@ -347,7 +347,7 @@ void TForm3::Button1Click()
 }
 
 // The set-ID command goes to the serial port alone; a closed port is the link's own error.
-void TForm3::Button2Click()
+void CommandSettingsDialog::sendSetId()
 {
     guarded(m_ctx.prompts, [&] {
         const QByteArray text
@@ -358,14 +358,14 @@ void TForm3::Button2Click()
 
 // What input 1 to output 2 would send with the settings as they stand in the dialog; built
 // on a profile of its own, since a build rewrites the channel slots of its profile.
-void TForm3::updatePreview()
+void CommandSettingsDialog::updatePreview()
 {
     MatrixProfile scratch(target().kind);
     for (int n = 0; n < 10; ++n)
         scratch.StrCodes[size_t(n)] = Gbk::encode(m_slotEdits[size_t(n)]->text());
-    scratch.InputPos = m_comboBox1->currentIndex() + 1;
-    scratch.OutputPos = m_comboBox2->currentIndex() + 1;
-    scratch.Conv15 = Gbk::encode(m_edit11->text());
+    scratch.InputPos = m_inputSlot->currentIndex() + 1;
+    scratch.OutputPos = m_outputSlot->currentIndex() + 1;
+    scratch.Conv15 = Gbk::encode(m_conv15Edit->text());
     scratch.ZeroIsOne = m_zeroToOne->isChecked();
     scratch.UseChecksum = m_check->isChecked();
     scratch.UseTemplate = true;
@@ -385,7 +385,7 @@ void TForm3::updatePreview()
 
 // True when the typed character is dropped. Keys that type nothing, and the focus keys,
 // pass: the filter is about characters.
-bool TForm3::Edit1KeyPress(QKeyEvent *event, QObject *edit)
+bool CommandSettingsDialog::filterHexSlotKey(QKeyEvent *event, QObject *edit)
 {
     const int k = event->key();
     if (event->text().isEmpty() || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Delete)
@@ -401,19 +401,19 @@ bool TForm3::Edit1KeyPress(QKeyEvent *event, QObject *edit)
     return true;
 }
 
-bool TForm3::eventFilter(QObject *watched, QEvent *event)
+bool CommandSettingsDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress
-        && (watched == m_edit11 || watched == m_comboID
+        && (watched == m_conv15Edit || watched == m_comboID
             || std::find(m_slotEdits.begin(), m_slotEdits.end(), watched) != m_slotEdits.end()))
-        return Edit1KeyPress(static_cast<QKeyEvent *>(event), watched);
+        return filterHexSlotKey(static_cast<QKeyEvent *>(event), watched);
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm3::showEvent(QShowEvent *event)
+void CommandSettingsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    UpdateCommandGroups();
+    updateCommandGroups();
     if (!event->spontaneous())
         WindowPlacement::centreOnParent(this);
 }

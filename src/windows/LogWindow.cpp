@@ -1,4 +1,4 @@
-#include "UnitTest.h"
+#include "LogWindow.h"
 
 #include "AppError.h"
 #include "Gbk.h"
@@ -66,7 +66,7 @@ QString bytesForMemo(const QByteArray &bytes)
 
 } // namespace
 
-TForm5::TForm5(Links &links, QWidget *parent)
+LogWindow::LogWindow(Links &links, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_links(links)
 {
@@ -79,63 +79,63 @@ TForm5::TForm5(Links &links, QWidget *parent)
     resize(932, 538);
 
     // Received data is shown while the window is hidden too.
-    connect(&m_links, &Links::serialReceived, this, &TForm5::ComPort1RxChar);
+    connect(&m_links, &Links::serialReceived, this, &LogWindow::showReceived);
 }
 
-void TForm5::buildLayout()
+void LogWindow::buildLayout()
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_pnl1 = new QLabel(QStringLiteral("中控指令"), this);
-    m_pnl1->setObjectName(QStringLiteral("pnl1"));
-    m_pnl1->setAlignment(Qt::AlignCenter);
-    m_pnl1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_pnl1->setToolTip(QStringLiteral("双击清空"));
-    m_pnl1->installEventFilter(this);
-    m_mmo1 = makeMemo("mmo1", this);
-    auto *grp1 = makeColumn("grp1", QString(), m_pnl1, m_mmo1, this);
+    m_logCaption = new QLabel(QStringLiteral("中控指令"), this);
+    m_logCaption->setObjectName(QStringLiteral("pnl1"));
+    m_logCaption->setAlignment(Qt::AlignCenter);
+    m_logCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_logCaption->setToolTip(QStringLiteral("双击清空"));
+    m_logCaption->installEventFilter(this);
+    m_commandLog = makeMemo("mmo1", this);
+    auto *grp1 = makeColumn("grp1", QString(), m_logCaption, m_commandLog, this);
     grp1->setFixedWidth(241);
 
     auto *pnl2 = new QFrame(this);
     pnl2->setObjectName(QStringLiteral("pnl2"));
     pnl2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_rb1 = new QRadioButton(QStringLiteral("ASCII"), pnl2);
-    m_rb1->setObjectName(QStringLiteral("rb1"));
-    m_rb2 = new QRadioButton(QStringLiteral("HEX"), pnl2);
-    m_rb2->setObjectName(QStringLiteral("rb2"));
-    m_rb2->setChecked(true);
+    m_showAscii = new QRadioButton(QStringLiteral("ASCII"), pnl2);
+    m_showAscii->setObjectName(QStringLiteral("rb1"));
+    m_showHex = new QRadioButton(QStringLiteral("HEX"), pnl2);
+    m_showHex->setObjectName(QStringLiteral("rb2"));
+    m_showHex->setChecked(true);
     auto *pnl2Layout = new QHBoxLayout(pnl2);
-    pnl2Layout->addWidget(m_rb1);
-    pnl2Layout->addWidget(m_rb2);
+    pnl2Layout->addWidget(m_showAscii);
+    pnl2Layout->addWidget(m_showHex);
     pnl2Layout->addStretch(1);
     // Received data can run to megabytes in lines of thousands of characters: a view that
     // draws only what is in sight keeps the window answering while it comes in.
-    m_mmo2 = new LineMonitorView(this);
-    m_mmo2->setObjectName(QStringLiteral("mmo2"));
-    auto *grp2 = makeColumn("grp2", QStringLiteral("指令反馈（串口调试助手）"), pnl2, m_mmo2, this);
+    m_receivedView = new LineMonitorView(this);
+    m_receivedView->setObjectName(QStringLiteral("mmo2"));
+    auto *grp2 = makeColumn("grp2", QStringLiteral("指令反馈（串口调试助手）"), pnl2, m_receivedView, this);
 
     auto *pnl3 = new QFrame(this);
     pnl3->setObjectName(QStringLiteral("pnl3"));
     pnl3->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_btn1 = new QPushButton(QStringLiteral("发送"), pnl3);
-    m_btn1->setObjectName(QStringLiteral("btn1"));
-    m_rb3 = new QRadioButton(QStringLiteral("ASCII指令"), pnl3);
-    m_rb3->setObjectName(QStringLiteral("rb3"));
-    m_rb3->setChecked(true);
-    m_rb4 = new QRadioButton(QStringLiteral("HEX指令"), pnl3);
-    m_rb4->setObjectName(QStringLiteral("rb4"));
-    m_btn1->setFixedWidth(56);
+    m_sendButton = new QPushButton(QStringLiteral("发送"), pnl3);
+    m_sendButton->setObjectName(QStringLiteral("btn1"));
+    m_sendAscii = new QRadioButton(QStringLiteral("ASCII指令"), pnl3);
+    m_sendAscii->setObjectName(QStringLiteral("rb3"));
+    m_sendAscii->setChecked(true);
+    m_sendHex = new QRadioButton(QStringLiteral("HEX指令"), pnl3);
+    m_sendHex->setObjectName(QStringLiteral("rb4"));
+    m_sendButton->setFixedWidth(56);
     auto *pnl3Layout = new QHBoxLayout(pnl3);
     pnl3Layout->setContentsMargins(6, 4, 4, 4);
-    pnl3Layout->addWidget(m_btn1);
-    pnl3Layout->addWidget(m_rb3);
-    pnl3Layout->addWidget(m_rb4);
+    pnl3Layout->addWidget(m_sendButton);
+    pnl3Layout->addWidget(m_sendAscii);
+    pnl3Layout->addWidget(m_sendHex);
     pnl3Layout->addStretch(1);
-    m_mmo3 = makeMemo("mmo3", this);
-    m_mmo3->installEventFilter(this);
-    auto *grp3 = makeColumn("grp3", QStringLiteral("指令发送（串口调试助手）"), pnl3, m_mmo3, this);
+    m_sendText = makeMemo("mmo3", this);
+    m_sendText->installEventFilter(this);
+    auto *grp3 = makeColumn("grp3", QStringLiteral("指令发送（串口调试助手）"), pnl3, m_sendText, this);
     grp3->setFixedWidth(244);
 
     row->addWidget(grp1);
@@ -143,53 +143,53 @@ void TForm5::buildLayout()
     row->addWidget(grp3);
 
     // The two pairs sit in different panels, so each pair is exclusive on its own.
-    connect(m_rb3, &QRadioButton::toggled, this, [this](bool checked) {
+    connect(m_sendAscii, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
-            rb3Click();
+            switchSendToAscii();
     });
-    connect(m_rb4, &QRadioButton::toggled, this, [this](bool checked) {
+    connect(m_sendHex, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
-            rb4Click();
+            switchSendToHex();
     });
-    connect(m_btn1, &QPushButton::clicked, this, &TForm5::btn1Click);
+    connect(m_sendButton, &QPushButton::clicked, this, &LogWindow::sendText);
 }
 
-void TForm5::appendLog(const QByteArray &line)
+void LogWindow::appendLog(const QByteArray &line)
 {
-    m_mmo1->appendPlainText(Gbk::decode(line));
+    m_commandLog->appendPlainText(Gbk::decode(line));
 }
 
-void TForm5::ComPort1RxChar(const QByteArray &bytes)
+void LogWindow::showReceived(const QByteArray &bytes)
 {
     // ASCII shows the bytes as the program's own 8-bit text (GBK), nothing filtered; the view
     // breaks the line at the CRs and LFs in it. An append costs little and the view repaints
     // at most once a frame, so a fast stream needs no batching here.
-    if (m_rb1->isChecked())
-        m_mmo2->appendText(Gbk::decode(bytes));
+    if (m_showAscii->isChecked())
+        m_receivedView->appendText(Gbk::decode(bytes));
     else
-        m_mmo2->appendHex(bytes);
+        m_receivedView->appendHex(bytes);
 }
 
-void TForm5::pnl1DblClick()
+void LogWindow::clearLog()
 {
-    m_mmo1->clear();
+    m_commandLog->clear();
 }
 
-void TForm5::rb3Click()
+void LogWindow::switchSendToAscii()
 {
-    m_mmo3->setPlainText(bytesForMemo(HexTextToStr(Gbk::encode(m_mmo3->toPlainText()))));
+    m_sendText->setPlainText(bytesForMemo(HexTextToStr(Gbk::encode(m_sendText->toPlainText()))));
 }
 
-void TForm5::rb4Click()
+void LogWindow::switchSendToHex()
 {
-    m_mmo3->setPlainText(QString::fromLatin1(StrToHexText(memoBytes(m_mmo3))));
+    m_sendText->setPlainText(QString::fromLatin1(StrToHexText(memoBytes(m_sendText))));
 }
 
 // True when the key is dropped. Keys that type nothing (arrows, Delete) always pass; X11
 // gives Delete the text DEL, so it is let through by its key.
-bool TForm5::mmo3KeyPress(QKeyEvent *event)
+bool LogWindow::filterSendKey(QKeyEvent *event)
 {
-    if (!m_rb4->isChecked() || event->text().isEmpty() || event->key() == Qt::Key_Delete)
+    if (!m_sendHex->isChecked() || event->text().isEmpty() || event->key() == Qt::Key_Delete)
         return false;
     // Copying and selecting change nothing in the box.
     if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll))
@@ -203,18 +203,18 @@ bool TForm5::mmo3KeyPress(QKeyEvent *event)
         // The box itself types the capital letter, as if that key had been pressed.
         QKeyEvent upper(QEvent::KeyPress, event->key(), event->modifiers(),
                         QString(QChar(u - 'a' + 'A')), event->isAutoRepeat());
-        QCoreApplication::sendEvent(m_mmo3, &upper);
+        QCoreApplication::sendEvent(m_sendText, &upper);
         return true;
     }
     return true;
 }
 
-void TForm5::btn1Click()
+void LogWindow::sendText()
 {
     if (!m_links.isSerialOpen())
         return;
     const QByteArray bytes
-        = m_rb4->isChecked() ? HexTextToStr(Gbk::encode(m_mmo3->toPlainText())) : memoBytes(m_mmo3);
+        = m_sendHex->isChecked() ? HexTextToStr(Gbk::encode(m_sendText->toPlainText())) : memoBytes(m_sendText);
     if (bytes.isEmpty())
         return;
     try {
@@ -225,18 +225,18 @@ void TForm5::btn1Click()
     }
 }
 
-bool TForm5::eventFilter(QObject *watched, QEvent *event)
+bool LogWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_pnl1 && event->type() == QEvent::MouseButtonDblClick) {
-        pnl1DblClick();
+    if (watched == m_logCaption && event->type() == QEvent::MouseButtonDblClick) {
+        clearLog();
         return true;
     }
-    if (watched == m_mmo3 && event->type() == QEvent::KeyPress)
-        return mmo3KeyPress(static_cast<QKeyEvent *>(event));
+    if (watched == m_sendText && event->type() == QEvent::KeyPress)
+        return filterSendKey(static_cast<QKeyEvent *>(event));
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm5::showEvent(QShowEvent *event)
+void LogWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())

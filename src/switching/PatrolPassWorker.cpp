@@ -1,4 +1,4 @@
-#include "TMyThreadB.h"
+#include "PatrolPassWorker.h"
 
 #include "AppError.h"
 #include "HexText.h"
@@ -12,20 +12,20 @@
 #include <exception>
 #include <utility>
 
-void TMyThreadB::Gate::stop()
+void PatrolPassWorker::Gate::stop()
 {
     QMutexLocker lock(&m_mutex);
     m_stopped = true;
     m_wake.wakeAll();
 }
 
-bool TMyThreadB::Gate::isStopped() const
+bool PatrolPassWorker::Gate::isStopped() const
 {
     QMutexLocker lock(&m_mutex);
     return m_stopped;
 }
 
-bool TMyThreadB::Gate::pause(int ms)
+bool PatrolPassWorker::Gate::pause(int ms)
 {
     QMutexLocker lock(&m_mutex);
     const QDeadlineTimer deadline(m_pace.next(ms), Qt::PreciseTimer);
@@ -35,7 +35,7 @@ bool TMyThreadB::Gate::pause(int ms)
     return !m_stopped;
 }
 
-TMyThreadB::TMyThreadB(Links &links, LiveControls &live, std::shared_ptr<const PatrolTable> table,
+PatrolPassWorker::PatrolPassWorker(Links &links, LiveControls &live, std::shared_ptr<const PatrolTable> table,
                        std::shared_ptr<Gate> gate, QObject *parent)
     : QThread(parent)
     , m_links(links)
@@ -45,17 +45,17 @@ TMyThreadB::TMyThreadB(Links &links, LiveControls &live, std::shared_ptr<const P
 {
 }
 
-TMyThreadB::~TMyThreadB()
+PatrolPassWorker::~PatrolPassWorker()
 {
     wait();
 }
 
-bool TMyThreadB::running() const
+bool PatrolPassWorker::running() const
 {
     return m_live.patrolRunning.load() && !m_gate->isStopped();
 }
 
-void TMyThreadB::run()
+void PatrolPassWorker::run()
 {
     try {
         m_outcome = runPass();
@@ -71,7 +71,7 @@ void TMyThreadB::run()
     emit done();
 }
 
-TMyThreadB::Outcome TMyThreadB::runPass()
+PatrolPassWorker::Outcome PatrolPassWorker::runPass()
 {
     const PatrolTable &table = *m_table;
     for (int l = 1; l <= table.PatrolStepCount; ++l) {
@@ -92,7 +92,7 @@ TMyThreadB::Outcome TMyThreadB::runPass()
     return Outcome::Completed;
 }
 
-bool TMyThreadB::sendUnlessStopped(const QByteArray &bytes)
+bool PatrolPassWorker::sendUnlessStopped(const QByteArray &bytes)
 {
     // The stop is judged on the links' thread, which also handles the click on BtnGoon: a
     // command still waiting there when the operator stops the patrol is dropped, so nothing

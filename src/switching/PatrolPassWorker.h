@@ -17,7 +17,7 @@ struct LiveControls;
 // One pass of the patrol: every step of the table once, each line's command after an 80 ms
 // pause, then the interval. It only sends and pauses; it touches no widget and no setting.
 // Whether a successor pass follows is decided by PatrolRunner from outcome().
-class TMyThreadB final : public QThread
+class PatrolPassWorker final : public QThread
 {
     Q_OBJECT
 public:
@@ -43,9 +43,9 @@ public:
 
     enum class Outcome { Completed, Stopped, Failed };
 
-    TMyThreadB(Links &links, LiveControls &live, std::shared_ptr<const PatrolTable> table,
+    PatrolPassWorker(Links &links, LiveControls &live, std::shared_ptr<const PatrolTable> table,
                std::shared_ptr<Gate> gate, QObject *parent = nullptr);
-    ~TMyThreadB() override;
+    ~PatrolPassWorker() override;
 
     // Valid once isDone().
     Outcome outcome() const { return m_outcome; }

@@ -24,18 +24,18 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
-class RoutingGrid;
+class RoutingGridView;
 class ScenePage;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
-class TMyThreadA;
+class DisplayNamesDialog;
+class CommandSettingsDialog;
+class EdidPadDialog;
+class LogWindow;
+class BlockSwitchWorker;
 
 // The main window: the strip of link and profile controls, the four working tabs, the
 // start-up sequence and the shutdown. It owns the settings files, both profiles, the links
 // and the published control values, and hands them to the pages and windows it builds.
-class TForm1 final : public QWidget, public MainView
+class MainWindow final : public QWidget, public MainView
 {
     Q_OBJECT
 public:
@@ -44,9 +44,9 @@ public:
     static void exitProcess(int code);
 
     // Builds the window and runs FormCreate, then creates the four auxiliary windows.
-    TForm1(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
-           ExitFunction exitFunction = &TForm1::exitProcess, QWidget *parent = nullptr);
-    ~TForm1() override;
+    MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
+           ExitFunction exitFunction = &MainWindow::exitProcess, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // false when start-up ended early because a fixed hot key was refused.
     bool startedUp() const { return m_startedUp; }
@@ -79,9 +79,9 @@ private:
     void FormResize();
     void PageControl1Change(int index);
     void ComboTimeChange(QComboBox *changed);
-    void BtnSetVClick();
-    void BtnSetClick();
-    void InputMenuClick(const QByteArray &hint, const QByteArray &caption);
+    void applyHdLayout();
+    void applySdLayout();
+    void switchBlockTo(const QByteArray &hint, const QByteArray &caption);
     void createWindows();
 
     ProfileBox *box(MatrixProfile::Kind kind) const;
@@ -110,14 +110,14 @@ private:
     QPushButton *m_button1 = nullptr;
     QPushButton *m_btn2 = nullptr;
     QTabWidget *m_pageControl = nullptr;
-    RoutingGrid *m_grid = nullptr;
+    RoutingGridView *m_grid = nullptr;
     InputMenu *m_inputMenu = nullptr;
     KeypadPanel *m_keypad = nullptr;
     PatrolPage *m_patrol = nullptr;
     ScenePage *m_scenes = nullptr;
-    TForm5 *m_form5 = nullptr;
-    TForm3 *m_form3 = nullptr;
-    TForm2 *m_form2 = nullptr;
-    TForm4 *m_form4 = nullptr;
-    QList<QPointer<TMyThreadA>> m_workers;
+    LogWindow *m_logWindow = nullptr;
+    CommandSettingsDialog *m_commandSettings = nullptr;
+    DisplayNamesDialog *m_displayNames = nullptr;
+    EdidPadDialog *m_edidPad = nullptr;
+    QList<QPointer<BlockSwitchWorker>> m_workers;
 };

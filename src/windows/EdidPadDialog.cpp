@@ -1,4 +1,4 @@
-#include "UnitEDID.h"
+#include "EdidPadDialog.h"
 
 #include "Gbk.h"
 #include "Guard.h"
@@ -81,7 +81,7 @@ int rowTop(int row)
 
 } // namespace
 
-TForm4::TForm4(Links &links, Prompts &prompts, QWidget *parent)
+EdidPadDialog::EdidPadDialog(Links &links, Prompts &prompts, QWidget *parent)
     : QDialog(parent)
     , m_links(links)
     , m_prompts(prompts)
@@ -97,17 +97,17 @@ TForm4::TForm4(Links &links, Prompts &prompts, QWidget *parent)
     buildLayout();
 }
 
-void TForm4::buildLayout()
+void EdidPadDialog::buildLayout()
 {
-    m_btn16 = new QPushButton(IdleCaption, this);
-    m_btn16->setObjectName(QStringLiteral("btn16"));
-    m_btn16->setGeometry(Left, Top, 4 * KeyWidth + 3 * (Pitch - KeyWidth), TopKeyHeight);
-    connect(m_btn16, &QPushButton::clicked, this, &TForm4::btn16Click);
+    m_commandButton = new QPushButton(IdleCaption, this);
+    m_commandButton->setObjectName(QStringLiteral("btn16"));
+    m_commandButton->setGeometry(Left, Top, 4 * KeyWidth + 3 * (Pitch - KeyWidth), TopKeyHeight);
+    connect(m_commandButton, &QPushButton::clicked, this, &EdidPadDialog::sendCommand);
 
     auto *btn17 = new QPushButton(QStringLiteral("INITSYS"), this);
     btn17->setObjectName(QStringLiteral("btn17"));
     btn17->setGeometry(Left + 4 * Pitch, Top, KeyWidth, TopKeyHeight);
-    connect(btn17, &QPushButton::clicked, this, &TForm4::btn17Click);
+    connect(btn17, &QPushButton::clicked, this, &EdidPadDialog::sendInitSystem);
 
     for (const Key &key : Keys) {
         const QString caption = QString::fromLatin1(key.caption);
@@ -115,9 +115,9 @@ void TForm4::buildLayout()
         button->setObjectName(QString::fromLatin1(key.name));
         button->setGeometry(Left + (key.column - 1) * Pitch, rowTop(key.row), KeyWidth, KeyHeight);
         if (caption == QLatin1String("CLEAR"))
-            connect(button, &QPushButton::clicked, this, &TForm4::btn15Click);
+            connect(button, &QPushButton::clicked, this, &EdidPadDialog::clearCommand);
         else
-            connect(button, &QPushButton::clicked, this, [this, caption] { btn1Click(caption); });
+            connect(button, &QPushButton::clicked, this, [this, caption] { appendKey(caption); });
     }
 
     auto *lbl1 = new QLabel(this);
@@ -129,30 +129,30 @@ void TForm4::buildLayout()
 }
 
 // Shared by the fourteen character keys.
-void TForm4::btn1Click(const QString &caption)
+void EdidPadDialog::appendKey(const QString &caption)
 {
-    if (m_btn16->text() == IdleCaption)
-        m_btn16->setText(caption);
+    if (m_commandButton->text() == IdleCaption)
+        m_commandButton->setText(caption);
     else
-        m_btn16->setText(m_btn16->text() + caption);
+        m_commandButton->setText(m_commandButton->text() + caption);
 }
 
-void TForm4::btn15Click()
+void EdidPadDialog::clearCommand()
 {
-    m_btn16->setText(QString());
+    m_commandButton->setText(QString());
 }
 
-void TForm4::btn16Click()
+void EdidPadDialog::sendCommand()
 {
     guarded(m_prompts, [&] {
-        if (m_btn16->text() == IdleCaption)
+        if (m_commandButton->text() == IdleCaption)
             return;
-        m_links.SendToLinks(Gbk::encode(m_btn16->text()));
-        m_btn16->setText(IdleCaption);
+        m_links.SendToLinks(Gbk::encode(m_commandButton->text()));
+        m_commandButton->setText(IdleCaption);
     });
 }
 
-void TForm4::btn17Click()
+void EdidPadDialog::sendInitSystem()
 {
     guarded(m_prompts, [&] {
         if (m_prompts.yesNo(
@@ -162,7 +162,7 @@ void TForm4::btn17Click()
     });
 }
 
-void TForm4::showEvent(QShowEvent *event)
+void EdidPadDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())

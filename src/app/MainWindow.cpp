@@ -1,4 +1,4 @@
-#include "UnitCode.h"
+#include "MainWindow.h"
 
 #include "ControlStrip.h"
 #include "DigitKeyFilter.h"
@@ -11,14 +11,14 @@
 #include "PatrolPage.h"
 #include "ProfileBox.h"
 #include "Prompts.h"
-#include "RouteGrid.h"
-#include "RoutingGrid.h"
+#include "GridNumbering.h"
+#include "RoutingGridView.h"
 #include "ScenePage.h"
-#include "TMyThreadA.h"
-#include "UnitChangeName.h"
-#include "UnitEDID.h"
-#include "UnitSetCode.h"
-#include "UnitTest.h"
+#include "BlockSwitchWorker.h"
+#include "DisplayNamesDialog.h"
+#include "EdidPadDialog.h"
+#include "CommandSettingsDialog.h"
+#include "LogWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -65,7 +65,7 @@ QTabBar::tab:selected {
 
 } // namespace
 
-void TForm1::exitProcess(int code)
+void MainWindow::exitProcess(int code)
 {
     // Ends at once: no window teardown, no waiting for workers, nothing written.
     std::fflush(stdout);
@@ -73,7 +73,7 @@ void TForm1::exitProcess(int code)
     std::_Exit(code);
 }
 
-TForm1::TForm1(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
+MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
                ExitFunction exitFunction, QWidget *parent)
     : QWidget(parent)
     , m_prompts(prompts)
@@ -98,7 +98,7 @@ TForm1::TForm1(const QString &settingsFolder, Prompts &prompts, HotKeyService &h
         createWindows();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // Only reached in tests: the real program ends in closeEvent. A worker may be waiting on
     // this thread (a send, a message box), so its queued work keeps being carried out.
@@ -118,7 +118,7 @@ TForm1::~TForm1()
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
-void TForm1::buildLayout()
+void MainWindow::buildLayout()
 {
     m_keyFilter = new DigitKeyFilter(this);
     auto *main = new QVBoxLayout(this);
@@ -128,7 +128,7 @@ void TForm1::buildLayout()
     main->addWidget(buildTabs(), 1);
 }
 
-QWidget *TForm1::buildStrip()
+QWidget *MainWindow::buildStrip()
 {
     auto *strip = new ControlStrip(m_links, m_prompts, m_configIni, *m_keyFilter, this);
     m_linkPanel = strip->linkPanel();
@@ -141,7 +141,7 @@ QWidget *TForm1::buildStrip()
     return strip;
 }
 
-QWidget *TForm1::buildTabs()
+QWidget *MainWindow::buildTabs()
 {
     m_pageControl = new QTabWidget(this);
     m_pageControl->setObjectName(QStringLiteral("PageControl1"));
@@ -159,7 +159,7 @@ QWidget *TForm1::buildTabs()
         return sheet;
     };
 
-    m_grid = new RoutingGrid;
+    m_grid = new RoutingGridView;
     m_inputMenu = new InputMenu(m_grid);
     m_grid->setInputMenu(m_inputMenu);
     page(QStringLiteral("TabSheet1"), QStringLiteral("矩阵控制"), m_grid);
@@ -179,7 +179,7 @@ QWidget *TForm1::buildTabs()
     return m_pageControl;
 }
 
-void TForm1::connectHandlers()
+void MainWindow::connectHandlers()
 {
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_tabByCode)
@@ -196,8 +196,8 @@ void TForm1::connectHandlers()
     // Workers read the HD interval for each pause, so every change is published at once.
     connect(m_hdBox->interval(), &QComboBox::currentTextChanged, this,
             [this] { publishInterval(); });
-    connect(m_hdBox->setButton(), &QPushButton::clicked, this, [this] { BtnSetVClick(); });
-    connect(m_sdBox->setButton(), &QPushButton::clicked, this, [this] { BtnSetClick(); });
+    connect(m_hdBox->setButton(), &QPushButton::clicked, this, [this] { applyHdLayout(); });
+    connect(m_sdBox->setButton(), &QPushButton::clicked, this, [this] { applySdLayout(); });
     connect(m_checkCode, &QCheckBox::toggled, this, [this](bool on) {
         QMutexLocker lock(&m_sd.mutex);
         m_sd.UseTemplate = on;
@@ -208,35 +208,35 @@ void TForm1::connectHandlers()
     });
     connect(m_inputMenu, &InputMenu::inputChosen, this,
             [this](const QByteArray &hint, const QByteArray &caption) {
-                InputMenuClick(hint, caption);
+                switchBlockTo(hint, caption);
             });
 
     connect(m_button1, &QPushButton::clicked, this, [this] {
-        if (m_form2)
-            m_form2->exec();
+        if (m_displayNames)
+            m_displayNames->exec();
     });
     connect(m_hdBox->edidButton(), &QPushButton::clicked, this, [this] {
-        if (m_form4)
-            m_form4->exec();
+        if (m_edidPad)
+            m_edidPad->exec();
     });
     connect(m_btn2, &QPushButton::clicked, this, [this] {
-        if (!m_form5)
+        if (!m_logWindow)
             return;
-        m_form5->show();
-        m_form5->raise();
-        m_form5->activateWindow();
+        m_logWindow->show();
+        m_logWindow->raise();
+        m_logWindow->activateWindow();
     });
     connect(m_sdBox->codeButton(), &QToolButton::clicked, this, [this] {
-        if (m_form3)
-            m_form3->openFor(MatrixProfile::Kind::SD);
+        if (m_commandSettings)
+            m_commandSettings->openFor(MatrixProfile::Kind::SD);
     });
     connect(m_hdBox->codeButton(), &QToolButton::clicked, this, [this] {
-        if (m_form3)
-            m_form3->openFor(MatrixProfile::Kind::HD);
+        if (m_commandSettings)
+            m_commandSettings->openFor(MatrixProfile::Kind::HD);
     });
 }
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
     // 1.
     setMinimumSize(1024, 710);
@@ -291,15 +291,15 @@ void TForm1::FormCreate()
     m_startedUp = true;
 }
 
-void TForm1::createWindows()
+void MainWindow::createWindows()
 {
-    m_form5 = new TForm5(m_links, this);
-    m_form3 = new TForm3(m_ctx, this);
-    m_form2 = new TForm2(m_ctx, this);
-    m_form4 = new TForm4(m_links, m_prompts, this);
+    m_logWindow = new LogWindow(m_links, this);
+    m_commandSettings = new CommandSettingsDialog(m_ctx, this);
+    m_displayNames = new DisplayNamesDialog(m_ctx, this);
+    m_edidPad = new EdidPadDialog(m_links, m_prompts, this);
 }
 
-void TForm1::FormResize()
+void MainWindow::FormResize()
 {
     const int columns = m_hdBox->shownColumns();
     const int rows = m_hdBox->shownRows();
@@ -314,13 +314,13 @@ void TForm1::FormResize()
     // The scene groups follow their own page's size (ScenePage::resizeEvent).
 }
 
-void TForm1::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FormResize();
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // A hidden tab page gets its size only when it is shown, so the rule runs again then.
     if (event->type() == QEvent::Resize && m_grid && m_keypad)
@@ -328,19 +328,19 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_exit(0);
     event->accept();
 }
 
-void TForm1::PageControl1Change(int index)
+void MainWindow::PageControl1Change(int index)
 {
     guarded(m_prompts,
             [&] { m_configIni.WriteInteger(key(Keys::Ui), key(Keys::ActiveTab), index); });
 }
 
-void TForm1::ComboTimeChange(QComboBox *changed)
+void MainWindow::ComboTimeChange(QComboBox *changed)
 {
     guarded(m_prompts, [&] {
         m_configIni.WriteInteger(key(Keys::Layout), key(Keys::Interval),
@@ -353,12 +353,12 @@ void TForm1::ComboTimeChange(QComboBox *changed)
     });
 }
 
-void TForm1::publishInterval()
+void MainWindow::publishInterval()
 {
     m_live.hdIntervalMs = m_hdBox->shownInterval();
 }
 
-void TForm1::BtnSetVClick()
+void MainWindow::applyHdLayout()
 {
     guarded(m_prompts, [this] {
         const QByteArray inputText = Gbk::encode(m_hdBox->inputs()->currentText());
@@ -384,7 +384,7 @@ void TForm1::BtnSetVClick()
     });
 }
 
-void TForm1::BtnSetClick()
+void MainWindow::applySdLayout()
 {
     guarded(m_prompts, [this] {
         const QByteArray inputText = Gbk::encode(m_sdBox->inputs()->currentText());
@@ -400,86 +400,86 @@ void TForm1::BtnSetClick()
     });
 }
 
-void TForm1::InputMenuClick(const QByteArray &hint, const QByteArray &caption)
+void MainWindow::switchBlockTo(const QByteArray &hint, const QByteArray &caption)
 {
-    m_workers.removeIf([](const QPointer<TMyThreadA> &w) { return w.isNull(); });
-    m_workers << TMyThreadA::start(m_ctx, this,
+    m_workers.removeIf([](const QPointer<BlockSwitchWorker> &w) { return w.isNull(); });
+    m_workers << BlockSwitchWorker::start(m_ctx, this,
                                    {m_grid->blockStart(), m_grid->blockEnd(), hint, caption});
 }
 
-ProfileBox *TForm1::box(MatrixProfile::Kind kind) const
+ProfileBox *MainWindow::box(MatrixProfile::Kind kind) const
 {
     return kind == MatrixProfile::Kind::SD ? m_sdBox : m_hdBox;
 }
 
-QString TForm1::columnsText(MatrixProfile::Kind kind) const
+QString MainWindow::columnsText(MatrixProfile::Kind kind) const
 {
     return box(kind)->columns()->currentText();
 }
 
-QString TForm1::rowsText(MatrixProfile::Kind kind) const
+QString MainWindow::rowsText(MatrixProfile::Kind kind) const
 {
     return box(kind)->rows()->currentText();
 }
 
-QString TForm1::inputCountText(MatrixProfile::Kind kind) const
+QString MainWindow::inputCountText(MatrixProfile::Kind kind) const
 {
     return box(kind)->inputs()->currentText();
 }
 
-QString TForm1::intervalText(MatrixProfile::Kind kind) const
+QString MainWindow::intervalText(MatrixProfile::Kind kind) const
 {
     return box(kind)->interval()->currentText();
 }
 
-void TForm1::RebuildGrid(int columns, int rows)
+void MainWindow::RebuildGrid(int columns, int rows)
 {
     // The grid holds at most 16 x 16 outputs; the numbering relies on it.
-    columns = qBound(1, columns, RouteGrid::MaxSide);
-    rows = qBound(1, rows, RouteGrid::MaxSide);
+    columns = qBound(1, columns, GridNumbering::MaxSide);
+    rows = qBound(1, rows, GridNumbering::MaxSide);
     m_grid->resizeGrid(columns, rows);
     m_live.gridColumns = columns;
     m_grid->setCellSize(m_grid->width() / columns - 3, m_grid->height() / rows - 3);
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < rows; ++r) {
-            const int n = RouteGrid::outputIndex(c, r, columns);
+            const int n = GridNumbering::outputIndex(c, r, columns);
             m_hd.OutputNames[n] = m_configVGAIni.ReadString(
                 key(Keys::OutputNames), Keys::outputName(n + 1), QByteArray::number(n + 1));
             m_grid->setCellText(c, r,
-                                RouteGrid::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
+                                GridNumbering::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
         }
     }
-    for (int k = columns * rows + 1; k <= RouteGrid::MaxOutputs; ++k)
+    for (int k = columns * rows + 1; k <= GridNumbering::MaxOutputs; ++k)
         m_configVGAIni.DeleteKey(key(Keys::OutputNames), Keys::outputName(k));
 }
 
-void TForm1::updateCell(int n)
+void MainWindow::updateCell(int n)
 {
     const int columns = m_grid->columnCount();
     if (columns <= 0 || n < 0 || n >= columns * m_grid->rowCount())
         return;
     m_grid->setCellText(n % columns, n / columns,
-                        RouteGrid::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
+                        GridNumbering::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
     m_grid->viewport()->update();
 }
 
-QByteArray TForm1::inputMenuCaption(int n) const
+QByteArray MainWindow::inputMenuCaption(int n) const
 {
     return m_inputMenu->caption(n);
 }
 
-void TForm1::setInputMenuCaption(int n, const QByteArray &caption)
+void MainWindow::setInputMenuCaption(int n, const QByteArray &caption)
 {
     m_inputMenu->setCaption(n, caption);
 }
 
-void TForm1::setTemplateChecked(MatrixProfile::Kind kind, bool checked)
+void MainWindow::setTemplateChecked(MatrixProfile::Kind kind, bool checked)
 {
     (kind == MatrixProfile::Kind::SD ? m_checkCode : m_checkCodeV)->setChecked(checked);
 }
 
-void TForm1::appendLog(const QByteArray &line)
+void MainWindow::appendLog(const QByteArray &line)
 {
-    if (m_form5)
-        m_form5->appendLog(line);
+    if (m_logWindow)
+        m_logWindow->appendLog(line);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RouteGrid.h"
+#include "GridNumbering.h"
 
 #include <QByteArray>
 #include <QTableWidget>
@@ -13,11 +13,11 @@ class QMenu;
 //
 // A press or release outside every cell counts as the nearest cell, so a block always lies
 // inside the grid.
-class RoutingGrid final : public QTableWidget
+class RoutingGridView final : public QTableWidget
 {
     Q_OBJECT
 public:
-    explicit RoutingGrid(QWidget *parent = nullptr);
+    explicit RoutingGridView(QWidget *parent = nullptr);
 
     void setInputMenu(QMenu *menu) { m_menu = menu; }
 
@@ -28,10 +28,10 @@ public:
     void setCellSize(int width, int height);
     int defaultRowHeight() const;
 
-    RouteGrid::Cell blockStart() const { return m_blockStart; }
-    RouteGrid::Cell blockEnd() const { return m_blockEnd; }
+    GridNumbering::Cell blockStart() const { return m_blockStart; }
+    GridNumbering::Cell blockEnd() const { return m_blockEnd; }
     // The cell under a point of the viewport, or the nearest one.
-    RouteGrid::Cell cellNear(const QPoint &viewportPos) const;
+    GridNumbering::Cell cellNear(const QPoint &viewportPos) const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -41,6 +41,6 @@ private:
     void popUpMenu(const QPoint &viewportPos);
 
     QMenu *m_menu = nullptr;
-    RouteGrid::Cell m_blockStart;
-    RouteGrid::Cell m_blockEnd;
+    GridNumbering::Cell m_blockStart;
+    GridNumbering::Cell m_blockEnd;
 };

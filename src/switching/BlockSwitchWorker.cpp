@@ -1,4 +1,4 @@
-#include "TMyThreadA.h"
+#include "BlockSwitchWorker.h"
 
 #include "AppContext.h"
 #include "AppError.h"
@@ -16,22 +16,22 @@
 #include <algorithm>
 #include <thread>
 
-TMyThreadA::TMyThreadA(AppContext &ctx, QObject *ui, const Job &job)
+BlockSwitchWorker::BlockSwitchWorker(AppContext &ctx, QObject *ui, const Job &job)
     : m_ctx(ctx)
     , m_ui(ui)
     , m_job(job)
 {
 }
 
-TMyThreadA *TMyThreadA::start(AppContext &ctx, QObject *ui, const Job &job)
+BlockSwitchWorker *BlockSwitchWorker::start(AppContext &ctx, QObject *ui, const Job &job)
 {
-    auto *worker = new TMyThreadA(ctx, ui, job);
+    auto *worker = new BlockSwitchWorker(ctx, ui, job);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->QThread::start();
     return worker;
 }
 
-void TMyThreadA::run()
+void BlockSwitchWorker::run()
 {
     // A lost link was already reported by the links; any other failure ends the block
     // silently, as a worker has no window to report to.
@@ -41,17 +41,17 @@ void TMyThreadA::run()
     }
 }
 
-void TMyThreadA::switchBlock()
+void BlockSwitchWorker::switchBlock()
 {
     const LinkWatch watch(m_ctx.links);
     // The cells are paced from here: the send's wait for the UI thread and the cell's queued
     // work come out of the pause instead of adding to it.
     m_pace = PaceClock();
     m_selectionMask.fill(false);
-    RouteGrid::Cell start = m_job.blockStart;
-    RouteGrid::Cell end = m_job.blockEnd;
-    RouteGrid::normaliseCorners(start, end);
-    RouteGrid::MarkSelection(m_selectionMask, start.column, end.column, start.row, end.row,
+    GridNumbering::Cell start = m_job.blockStart;
+    GridNumbering::Cell end = m_job.blockEnd;
+    GridNumbering::normaliseCorners(start, end);
+    GridNumbering::MarkSelection(m_selectionMask, start.column, end.column, start.row, end.row,
                              m_ctx.live.gridColumns.load());
 
     for (int r = start.row; r <= end.row; ++r) {
@@ -60,14 +60,14 @@ void TMyThreadA::switchBlock()
                 return;
             // The column count is read again for every cell: a rebuild of the grid in the
             // middle of a block renumbers the remaining cells.
-            const int n = RouteGrid::outputIndex(c, r, m_ctx.live.gridColumns.load());
-            if (n >= 0 && n < RouteGrid::MaxOutputs && m_selectionMask[n])
+            const int n = GridNumbering::outputIndex(c, r, m_ctx.live.gridColumns.load());
+            if (n >= 0 && n < GridNumbering::MaxOutputs && m_selectionMask[n])
                 switchCell(n, watch);
         }
     }
 }
 
-void TMyThreadA::switchCell(int n, const LinkWatch &watch)
+void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
 {
     const int output = n + 1;
     const SwitchCommand cmd = BuildSwitchCommand(m_ctx.hd, m_job.chosenInput, output);
@@ -119,7 +119,7 @@ void TMyThreadA::switchCell(int n, const LinkWatch &watch)
     }
 }
 
-void TMyThreadA::pause(int ms)
+void BlockSwitchWorker::pause(int ms)
 {
     using Clock = PaceClock::Clock;
     const Clock::time_point due = m_pace.next(ms);
