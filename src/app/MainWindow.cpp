@@ -1,24 +1,24 @@
 #include "MainWindow.h"
 
+#include "BlockSwitchWorker.h"
+#include "CommandSettingsDialog.h"
 #include "ControlStrip.h"
 #include "DigitKeyFilter.h"
+#include "DisplayNamesDialog.h"
+#include "EdidPadDialog.h"
 #include "Gbk.h"
+#include "GridNumbering.h"
 #include "Guard.h"
 #include "HotKeyService.h"
 #include "InputMenu.h"
 #include "KeypadPanel.h"
 #include "LinkPanel.h"
+#include "LogWindow.h"
 #include "PatrolPage.h"
 #include "ProfileBox.h"
 #include "Prompts.h"
-#include "GridNumbering.h"
 #include "RoutingGridView.h"
 #include "ScenePage.h"
-#include "BlockSwitchWorker.h"
-#include "DisplayNamesDialog.h"
-#include "EdidPadDialog.h"
-#include "CommandSettingsDialog.h"
-#include "LogWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -74,7 +74,7 @@ void MainWindow::exitProcess(int code)
 }
 
 MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
-               ExitFunction exitFunction, QWidget *parent)
+                       ExitFunction exitFunction, QWidget *parent)
     : QWidget(parent)
     , m_prompts(prompts)
     , m_hotKeys(hotKeys)
@@ -403,8 +403,8 @@ void MainWindow::applySdLayout()
 void MainWindow::switchBlockTo(const QByteArray &hint, const QByteArray &caption)
 {
     m_workers.removeIf([](const QPointer<BlockSwitchWorker> &w) { return w.isNull(); });
-    m_workers << BlockSwitchWorker::start(m_ctx, this,
-                                   {m_grid->blockStart(), m_grid->blockEnd(), hint, caption});
+    m_workers << BlockSwitchWorker::start(
+        m_ctx, this, {m_grid->blockStart(), m_grid->blockEnd(), hint, caption});
 }
 
 ProfileBox *MainWindow::box(MatrixProfile::Kind kind) const

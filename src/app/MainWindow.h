@@ -45,7 +45,7 @@ public:
 
     // Builds the window and runs FormCreate, then creates the four auxiliary windows.
     MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
-           ExitFunction exitFunction = &MainWindow::exitProcess, QWidget *parent = nullptr);
+               ExitFunction exitFunction = &MainWindow::exitProcess, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // false when start-up ended early because a fixed hot key was refused.

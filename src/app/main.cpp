@@ -1,8 +1,8 @@
 #include "HotKeyServiceFactory.h"
 #include "InstanceLock.h"
+#include "MainWindow.h"
 #include "QtPrompts.h"
 #include "SettingsFolder.h"
-#include "MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -52,7 +52,7 @@ void BlockSwitchWorker::switchBlock()
     GridNumbering::Cell end = m_job.blockEnd;
     GridNumbering::normaliseCorners(start, end);
     GridNumbering::MarkSelection(m_selectionMask, start.column, end.column, start.row, end.row,
-                             m_ctx.live.gridColumns.load());
+                                 m_ctx.live.gridColumns.load());
 
     for (int r = start.row; r <= end.row; ++r) {
         for (int c = start.column; c <= end.column; ++c) {

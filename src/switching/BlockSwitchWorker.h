@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PaceClock.h"
 #include "GridNumbering.h"
+#include "PaceClock.h"
 
 #include <QByteArray>
 #include <QThread>

@@ -35,8 +35,9 @@ bool PatrolPassWorker::Gate::pause(int ms)
     return !m_stopped;
 }
 
-PatrolPassWorker::PatrolPassWorker(Links &links, LiveControls &live, std::shared_ptr<const PatrolTable> table,
-                       std::shared_ptr<Gate> gate, QObject *parent)
+PatrolPassWorker::PatrolPassWorker(Links &links, LiveControls &live,
+                                   std::shared_ptr<const PatrolTable> table,
+                                   std::shared_ptr<Gate> gate, QObject *parent)
     : QThread(parent)
     , m_links(links)
     , m_live(live)

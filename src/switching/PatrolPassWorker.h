@@ -44,7 +44,7 @@ public:
     enum class Outcome { Completed, Stopped, Failed };
 
     PatrolPassWorker(Links &links, LiveControls &live, std::shared_ptr<const PatrolTable> table,
-               std::shared_ptr<Gate> gate, QObject *parent = nullptr);
+                     std::shared_ptr<Gate> gate, QObject *parent = nullptr);
     ~PatrolPassWorker() override;
 
     // Valid once isDone().

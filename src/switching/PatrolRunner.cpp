@@ -42,7 +42,8 @@ void PatrolRunner::launch()
     const quint64 serial = ++m_serial;
     // Queued: the pass has left run() when this arrives, so deleting it does not wait long.
     connect(
-        pass, &PatrolPassWorker::done, this, [this, serial] { passEnded(serial); }, Qt::QueuedConnection);
+        pass, &PatrolPassWorker::done, this, [this, serial] { passEnded(serial); },
+        Qt::QueuedConnection);
     pass->start();
 }
 

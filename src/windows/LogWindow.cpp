@@ -114,7 +114,8 @@ void LogWindow::buildLayout()
     // draws only what is in sight keeps the window answering while it comes in.
     m_receivedView = new LineMonitorView(this);
     m_receivedView->setObjectName(QStringLiteral("mmo2"));
-    auto *grp2 = makeColumn("grp2", QStringLiteral("指令反馈（串口调试助手）"), pnl2, m_receivedView, this);
+    auto *grp2 = makeColumn("grp2", QStringLiteral("指令反馈（串口调试助手）"), pnl2,
+                            m_receivedView, this);
 
     auto *pnl3 = new QFrame(this);
     pnl3->setObjectName(QStringLiteral("pnl3"));
@@ -135,7 +136,8 @@ void LogWindow::buildLayout()
     pnl3Layout->addStretch(1);
     m_sendText = makeMemo("mmo3", this);
     m_sendText->installEventFilter(this);
-    auto *grp3 = makeColumn("grp3", QStringLiteral("指令发送（串口调试助手）"), pnl3, m_sendText, this);
+    auto *grp3
+        = makeColumn("grp3", QStringLiteral("指令发送（串口调试助手）"), pnl3, m_sendText, this);
     grp3->setFixedWidth(244);
 
     row->addWidget(grp1);
@@ -213,8 +215,9 @@ void LogWindow::sendText()
 {
     if (!m_links.isSerialOpen())
         return;
-    const QByteArray bytes
-        = m_sendHex->isChecked() ? HexTextToStr(Gbk::encode(m_sendText->toPlainText())) : memoBytes(m_sendText);
+    const QByteArray bytes = m_sendHex->isChecked()
+        ? HexTextToStr(Gbk::encode(m_sendText->toPlainText()))
+        : memoBytes(m_sendText);
     if (bytes.isEmpty())
         return;
     try {

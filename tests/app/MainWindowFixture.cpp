@@ -31,7 +31,7 @@ bool MainWindowFixture::fileExists(const QString &name) const
 MainWindow &MainWindowFixture::start(bool show)
 {
     m_form = std::make_unique<MainWindow>(m_dir.path(), prompts, *hotKeyService,
-                                      [this](int code) { exitCodes << code; });
+                                          [this](int code) { exitCodes << code; });
     if (show) {
         m_form->show();
         if (!QTest::qWaitForWindowExposed(m_form.get()))

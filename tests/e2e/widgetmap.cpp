@@ -9,9 +9,9 @@
 // tabs ("tab0".."tab3") and the routing grid's cells ("cell<column>_<row>").
 // The settings folder should be a copy: building the window reads and may write it.
 
+#include "MainWindow.h"
 #include "NullHotKeyService.h"
 #include "RecordingPrompts.h"
-#include "MainWindow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     NullHotKeyService hotKeys;
     int exitCode = -1;
     MainWindow form(QString::fromLocal8Bit(argv[1]), prompts, hotKeys,
-                [&exitCode](int code) { exitCode = code; });
+                    [&exitCode](int code) { exitCode = code; });
     if (!form.startedUp()) {
         std::fprintf(stderr, "vantrelo-widgetmap: the window did not start up (exit %d)\n",
                      exitCode);

@@ -49,7 +49,7 @@ qint64 AppUnderTest::start()
     QElapsedTimer clock;
     clock.start();
     m_form = std::make_unique<MainWindow>(m_folder, prompts, hotKeys,
-                                      [this](int code) { exitCodes << code; });
+                                          [this](int code) { exitCodes << code; });
     const qint64 ms = clock.elapsed();
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))

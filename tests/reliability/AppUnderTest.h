@@ -1,9 +1,9 @@
 #pragma once
 
 #include "IniFile.h"
+#include "MainWindow.h"
 #include "NullHotKeyService.h"
 #include "RecordingPrompts.h"
-#include "MainWindow.h"
 
 #include <QTemporaryDir>
 

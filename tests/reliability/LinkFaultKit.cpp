@@ -1,8 +1,8 @@
 #include "LinkFaultKit.h"
 
 #include "AppUnderTest.h"
-#include "MatrixProfile.h"
 #include "GridNumbering.h"
+#include "MatrixProfile.h"
 #include "RoutingGridView.h"
 
 #include <QFile>
@@ -40,7 +40,8 @@ QString routeDisagreement(AppUnderTest &app)
         const QByteArray inMemory = hd.RouteRecord[size_t(n)];
         const QByteArray inFile = vga.ReadString(key(Keys::RouteRecord), Keys::routeKey(n + 1), {});
         const QByteArray onGrid = grid->cellText(n % columns, n / columns);
-        const QByteArray expectedCell = GridNumbering::cellText(hd.OutputNames[size_t(n)], inMemory);
+        const QByteArray expectedCell
+            = GridNumbering::cellText(hd.OutputNames[size_t(n)], inMemory);
         if (inMemory != inFile || onGrid != expectedCell)
             return QStringLiteral("output %1: memory '%2', file '%3', cell '%4'")
                 .arg(n + 1)

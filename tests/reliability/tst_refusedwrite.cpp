@@ -3,10 +3,10 @@
 // go on, and leave every file whole, each value the old or the new one.
 #include "AppError.h"
 #include "AppUnderTest.h"
+#include "CommandSettingsDialog.h"
 #include "Gbk.h"
 #include "MatrixProfile.h"
 #include "MountNamespace.h"
-#include "CommandSettingsDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

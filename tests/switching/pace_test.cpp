@@ -1,7 +1,7 @@
+#include "BlockSwitchWorker.h"
 #include "PaceClock.h"
 #include "PatrolRunner.h"
 #include "Scenes.h"
-#include "BlockSwitchWorker.h"
 #include "scenes_fixture.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "AppError.h"
-#include "Gbk.h"
 #include "DisplayNamesDialog.h"
+#include "Gbk.h"
 #include "WindowsContext.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
+#include "EdidPadDialog.h"
 #include "Links.h"
 #include "Pty.h"
 #include "RecordingPrompts.h"
 #include "TcpPeer.h"
-#include "EdidPadDialog.h"
 
 #include <QLabel>
 #include <QPushButton>

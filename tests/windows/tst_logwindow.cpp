@@ -1,8 +1,8 @@
 #include "LineMonitorView.h"
 #include "Links.h"
+#include "LogWindow.h"
 #include "Pty.h"
 #include "TcpPeer.h"
-#include "LogWindow.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "AppError.h"
+#include "CommandSettingsDialog.h"
 #include "Pty.h"
 #include "SwitchCommand.h"
 #include "TcpPeer.h"
-#include "CommandSettingsDialog.h"
 #include "WindowsContext.h"
 
 #include <QCheckBox>
