@@ -4,6 +4,8 @@
 
 #include "Gbk.h"
 #include "HotKeyService.h"
+#include "Pty.h"
+#include "RecordingHotKeyService.h"
 #include "RoutingGridView.h"
 
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 QString u(const char *utf8)
@@ -49,6 +52,9 @@ private Q_SLOTS:
     void storedTab();
     void userTabChangeIsStored();
     void hdSetButtonStoresLayoutAndNames();
+    void hdRebuildRemovesOutputNamesBeyondTheGrid_data();
+    void hdRebuildRemovesOutputNamesBeyondTheGrid();
+    void hotKeyDuringRecallWaitsForItsEnd();
     void setButtonsRefuseBadInputCount_data();
     void setButtonsRefuseBadInputCount();
     void sdSetButtonStoresItsLayout();
@@ -220,6 +226,74 @@ void MainWindowTest::hdSetButtonStoresLayoutAndNames()
     QVERIFY(file.contains("OUTPUT2=Left"));
     QVERIFY(!file.contains("OUTPUT7="));
     QCOMPARE(visibleInputs(form), 8);
+}
+
+void MainWindowTest::hdRebuildRemovesOutputNamesBeyondTheGrid_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("3 x 2") << 3 << 2;
+    QTest::newRow("2 x 5") << 2 << 5;
+    QTest::newRow("4 x 3") << 4 << 3;
+}
+
+void MainWindowTest::hdRebuildRemovesOutputNamesBeyondTheGrid()
+{
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    MainWindowFixture f;
+    IniFile vga = f.configVGA();
+    // A 4 x 4 grid whose sixteen outputs all have names: start-up keeps every one of them.
+    vga.WriteInteger(u("行列设置"), u("行"), 2);
+    vga.WriteInteger(u("行列设置"), u("列"), 2);
+    for (int k = 1; k <= 16; ++k)
+        vga.WriteString(u("输出名称设置"), QStringLiteral("OUTPUT%1").arg(k),
+                        "name" + QByteArray::number(k));
+    f.start();
+    for (int k = 1; k <= 16; ++k)
+        QCOMPARE(vga.ReadString(u("输出名称设置"), QStringLiteral("OUTPUT%1").arg(k), "-"),
+                 "name" + QByteArray::number(k));
+
+    f.find<QComboBox>("ComboColV")->setCurrentIndex(columns - 2);
+    f.find<QComboBox>("ComboRowV")->setCurrentIndex(rows - 2);
+    QTest::mouseClick(f.find<QPushButton>("BtnSetV"), Qt::LeftButton);
+
+    const int kept = columns * rows;
+    for (int k = 1; k <= 16; ++k)
+        QCOMPARE(vga.ReadString(u("输出名称设置"), QStringLiteral("OUTPUT%1").arg(k), "-"),
+                 k <= kept ? "name" + QByteArray::number(k) : QByteArray("-"));
+}
+
+void MainWindowTest::hotKeyDuringRecallWaitsForItsEnd()
+{
+    Pty pty;
+    RecordingHotKeyService service;
+    MainWindowFixture f;
+    f.hotKeyService = &service;
+    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 2); // 100 ms
+    IniFile(f.folder() + QStringLiteral("/Save")).WriteString(u("高清场景3"), u("输出1"), "5");
+    MainWindow &form = f.start();
+    f.find<QCheckBox>("chk3")->setChecked(true);
+    QVERIFY(service.isRegistered("HOTKEY_NunEnter"));
+    f.find<QTabWidget>("PageControl1")->setCurrentIndex(3);
+    QTest::qWait(50);
+    auto centre = [&](const char *name) {
+        auto *button = f.find<QPushButton>(QString::fromLatin1(name));
+        return button->mapTo(&form, button->rect().center());
+    };
+
+    // While scene 1 is recalled: 7 B 7 Enter on the keypad hot keys, then a click on scene 3.
+    QTimer::singleShot(150, &form, [&] {
+        for (const char *key : {"HOTKEY_7", "HOTKEY_AV", "HOTKEY_7", "HOTKEY_NunEnter"})
+            QVERIFY(service.press(key));
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centre("LoadV3"));
+    });
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centre("LoadV1"));
+
+    const QByteArray expected = QByteArray("0V10V20V30V4") + "7B7" + "5V10V20V30V4";
+    QCOMPARE(pty.readAtLeast(expected.size(), 5000), expected);
+    QVERIFY(pty.readFor(200).isEmpty());
 }
 
 void MainWindowTest::setButtonsRefuseBadInputCount_data()

@@ -107,9 +107,10 @@ void TestEndToEnd::blockSwitch_data()
     QTest::newRow("drag up and left")
         << QPoint(3, 3) << QPoint(1, 2) << 5 << QList<int> {10, 11, 12, 14, 15, 16};
     QTest::newRow("single click") << QPoint(2, 3) << QPoint(2, 3) << 16 << QList<int> {15};
-    // From the top right to the bottom left: after the exchange the rows run 2..0, an empty
-    // range, and nothing may be sent.
-    QTest::newRow("drag down and left") << QPoint(3, 0) << QPoint(1, 2) << 2 << QList<int> {};
+    QTest::newRow("drag down and left")
+        << QPoint(3, 0) << QPoint(1, 2) << 2 << QList<int> {2, 3, 4, 6, 7, 8, 10, 11, 12};
+    QTest::newRow("drag up and right")
+        << QPoint(0, 3) << QPoint(2, 2) << 4 << QList<int> {9, 10, 11, 13, 14, 15};
 }
 
 void TestEndToEnd::blockSwitch()
