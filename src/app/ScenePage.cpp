@@ -94,9 +94,12 @@ void ScenePage::showStoredRoutes(QPushButton *recallButton)
     constexpr int Listed = 8;
     const QList<Scenes::Route> routes
         = m_scenes.storedRoutes(recallButton->property("hint").toString(), Listed + 1);
-    QFont font = recallButton->font();
-    font.setBold(!routes.isEmpty());
-    recallButton->setFont(font);
+    // A button whose scene holds nothing keeps the font it inherits, as it always had.
+    if (recallButton->font().bold() != !routes.isEmpty()) {
+        QFont font = recallButton->font();
+        font.setBold(!routes.isEmpty());
+        recallButton->setFont(font);
+    }
     QStringList listed;
     for (int k = 0; k < routes.size() && k < Listed; ++k)
         listed << QStringLiteral("%1←%2").arg(routes[k].output).arg(Gbk::decode(routes[k].entry));

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -55,6 +56,9 @@ private Q_SLOTS:
     void hdRebuildRemovesOutputNamesBeyondTheGrid_data();
     void hdRebuildRemovesOutputNamesBeyondTheGrid();
     void hotKeyDuringRecallWaitsForItsEnd();
+    void recallShowsProgressAndStops_data();
+    void recallShowsProgressAndStops();
+    void closingDuringRecallStillEnds();
     void setButtonsRefuseBadInputCount_data();
     void setButtonsRefuseBadInputCount();
     void sdSetButtonStoresItsLayout();
@@ -294,6 +298,65 @@ void MainWindowTest::hotKeyDuringRecallWaitsForItsEnd()
     const QByteArray expected = QByteArray("0V10V20V30V4") + "7B7" + "5V10V20V30V4";
     QCOMPARE(pty.readAtLeast(expected.size(), 5000), expected);
     QVERIFY(pty.readFor(200).isEmpty());
+}
+
+void MainWindowTest::recallShowsProgressAndStops_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("停止") << false;
+}
+
+void MainWindowTest::recallShowsProgressAndStops()
+{
+    QFETCH(bool, byEscape);
+    Pty pty;
+    MainWindowFixture f;
+    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 5); // 200 ms
+    MainWindow &form = f.start();
+    f.find<QTabWidget>("PageControl1")->setCurrentIndex(3);
+    QTest::qWait(50);
+    auto *line = f.find<QWidget>("ProgressLine");
+    QVERIFY(!line->isVisible());
+    auto *load2 = f.find<QPushButton>("LoadV2");
+
+    // Half way through the second output's pause: what the line shows, then the stop. The
+    // window's other input waits for the recall; the stop goes through.
+    QString shown;
+    QTimer::singleShot(300, &form, [&] {
+        shown = line->isVisible() ? f.find<QLabel>("ProgressText")->text() : QString();
+        if (byEscape) {
+            QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+        } else {
+            auto *stop = f.find<QPushButton>("ProgressStop");
+            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                              stop->mapTo(&form, stop->rect().center()));
+        }
+    });
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                      load2->mapTo(&form, load2->rect().center()));
+
+    QCOMPARE(shown, QStringLiteral("已切换 2/4"));
+    QVERIFY(!line->isVisible());
+    QCOMPARE(pty.readFor(300), QByteArray("0V10V2"));
+    QCOMPARE(form.context().hd.RouteRecord[1], QByteArray("0"));
+    QCOMPARE(form.context().hd.RouteRecord[2], QByteArray());
+    QCOMPARE(f.configVGA().ReadString(u("切换过程记录"), u("输出3"), "-"), QByteArray("-"));
+    QCOMPARE(f.logLines(), QStringList {u("场景调用已停止：已调用2/4个输出，停于输出2之后")});
+}
+
+void MainWindowTest::closingDuringRecallStillEnds()
+{
+    MainWindowFixture f;
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 5); // 200 ms
+    MainWindow &form = f.start();
+    f.find<QTabWidget>("PageControl1")->setCurrentIndex(3);
+    QTest::qWait(50);
+    QTimer::singleShot(300, &form, [&] { form.close(); });
+    f.find<QPushButton>("LoadV2")->click();
+    QVERIFY(!f.exitCodes.isEmpty());
+    QCOMPARE(f.exitCodes.first(), 0);
 }
 
 void MainWindowTest::setButtonsRefuseBadInputCount_data()
