@@ -7,6 +7,8 @@
 #include "Prompts.h"
 #include "UiPause.h"
 
+#include <QPointer>
+
 #include <cstdio>
 
 namespace {
@@ -105,7 +107,10 @@ void HotKeys::WMHotKey(HotKeyId id)
 {
     // A hot key is user input: while an operation holds the window's clicks and keys, it
     // waits with them and is carried out in its turn.
-    UiPause::deliver([this, id] { guarded(m_prompts, [&] { handleHotKey(id); }); });
+    UiPause::deliver([self = QPointer<HotKeys>(this), id] {
+        if (self)
+            guarded(self->m_prompts, [&] { self->handleHotKey(id); });
+    });
 }
 
 void HotKeys::handleHotKey(HotKeyId id)
