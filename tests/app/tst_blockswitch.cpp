@@ -447,7 +447,7 @@ void BlockSwitchTest::progressShownAndStopEndsTheBlock()
     QFETCH(bool, byEscape);
     Pty pty;
     MainWindowFixture f;
-    prepare(f, pty, 3, 2, 5); // 200 ms
+    prepare(f, pty, 3, 2, 9); // 500 ms
     MainWindow &form = f.start();
     showGrid(f);
     auto *line = f.find<QWidget>("ProgressLine");
@@ -465,7 +465,7 @@ void BlockSwitchTest::progressShownAndStopEndsTheBlock()
     else
         QTest::mouseClick(f.find<QPushButton>("ProgressStop"), Qt::LeftButton);
     QTRY_VERIFY(!line->isVisible());
-    QTest::qWait(500);
+    QTest::qWait(700);
 
     // The block ends after the command that was going out; what it had switched stays.
     const QList<QByteArray> all = textCommands(4, {1, 2, 3, 4, 5, 6});

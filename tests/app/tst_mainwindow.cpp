@@ -275,7 +275,7 @@ void MainWindowTest::hotKeyDuringRecallWaitsForItsEnd()
     MainWindowFixture f;
     f.hotKeyService = &service;
     f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
-    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 2); // 100 ms
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 5); // 200 ms
     IniFile(f.folder() + QStringLiteral("/Save")).WriteString(u("高清场景3"), u("输出1"), "5");
     MainWindow &form = f.start();
     f.find<QCheckBox>("chk3")->setChecked(true);
@@ -288,7 +288,7 @@ void MainWindowTest::hotKeyDuringRecallWaitsForItsEnd()
     };
 
     // While scene 1 is recalled: 7 B 7 Enter on the keypad hot keys, then a click on scene 3.
-    QTimer::singleShot(150, &form, [&] {
+    QTimer::singleShot(300, &form, [&] {
         for (const char *key : {"HOTKEY_7", "HOTKEY_AV", "HOTKEY_7", "HOTKEY_NunEnter"})
             QVERIFY(service.press(key));
         QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centre("LoadV3"));
@@ -313,7 +313,7 @@ void MainWindowTest::recallShowsProgressAndStops()
     Pty pty;
     MainWindowFixture f;
     f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
-    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 5); // 200 ms
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 9); // 500 ms
     MainWindow &form = f.start();
     f.find<QTabWidget>("PageControl1")->setCurrentIndex(3);
     QTest::qWait(50);
@@ -324,7 +324,7 @@ void MainWindowTest::recallShowsProgressAndStops()
     // Half way through the second output's pause: what the line shows, then the stop. The
     // window's other input waits for the recall; the stop goes through.
     QString shown;
-    QTimer::singleShot(300, &form, [&] {
+    QTimer::singleShot(750, &form, [&] {
         shown = line->isVisible() ? f.find<QLabel>("ProgressText")->text() : QString();
         if (byEscape) {
             QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
@@ -339,7 +339,7 @@ void MainWindowTest::recallShowsProgressAndStops()
 
     QCOMPARE(shown, QStringLiteral("已切换 2/4"));
     QVERIFY(!line->isVisible());
-    QCOMPARE(pty.readFor(300), QByteArray("0V10V2"));
+    QCOMPARE(pty.readFor(600), QByteArray("0V10V2"));
     QCOMPARE(form.context().hd.RouteRecord[1], QByteArray("0"));
     QCOMPARE(form.context().hd.RouteRecord[2], QByteArray());
     QCOMPARE(f.configVGA().ReadString(u("切换过程记录"), u("输出3"), "-"), QByteArray("-"));

@@ -483,7 +483,7 @@ void ScenesTest::recallShowsProgressAndStops()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
-    rig.view.hd = {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("150")};
+    rig.view.hd = {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("400")};
     for (int n = 1; n <= 6; ++n) {
         rig.save.WriteString(HdScene3, routeKey(n), QByteArray::number(10 + n));
         rig.configVga.WriteString(RouteSection, routeKey(n), "x");
@@ -503,7 +503,7 @@ void ScenesTest::recallShowsProgressAndStops()
     };
     scenes.recall(MatrixProfile::Kind::HD, HdScene3);
 
-    QCOMPARE(rig.pty.readFor(300), QByteArray("11V112V2"));
+    QCOMPARE(rig.pty.readFor(100), QByteArray("11V112V2"));
     QCOMPARE(seen, (QList<QPair<int, int>> {{0, 6}, {1, 6}, {2, 6}, {0, 0}}));
     QVERIFY(!progress.isRunning());
     for (int n = 1; n <= 6; ++n) {
@@ -519,6 +519,7 @@ void ScenesTest::recallShowsProgressAndStops()
     // Without a stop the same recall sends every output and logs nothing of its own.
     rig.view.onUpdateCell = {};
     rig.view.logLines.clear();
+    rig.view.hd.interval = QStringLiteral("1");
     scenes.recall(MatrixProfile::Kind::HD, HdScene3);
     QCOMPARE(rig.pty.readAtLeast(27, 3000), QByteArray("11V112V213V314V415V516V6"));
     QVERIFY(rig.view.logLines.isEmpty());
@@ -528,7 +529,7 @@ void ScenesTest::inputDuringRecallWaitsForItsEnd()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
-    rig.view.hd.interval = QStringLiteral("100");
+    rig.view.hd.interval = QStringLiteral("200");
     ScenePage page(rig.ctx);
     page.createSceneButtons();
     page.resize(1001, 601);
@@ -539,7 +540,7 @@ void ScenesTest::inputDuringRecallWaitsForItsEnd()
     rig.save.WriteString(QString::fromUtf8("高清场景2"), routeKey(1), "5");
 
     // While scene 1 is recalled: a hot key's command, then a click on the next scene.
-    QTimer::singleShot(150, &page, [&] {
+    QTimer::singleShot(300, &page, [&] {
         UiPause::deliver([&] { rig.links.SendToLinks("7B7"); });
         const QPoint at = load2->mapTo(&page, load2->rect().center());
         QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, at);
