@@ -135,7 +135,14 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
 
         if (m_progress)
             m_progress->advance(shown.id, n, dims.outputs);
-        UiPause::waitUntil(pace.next(interval));
+        // A stop ends the pause as well, so that the window is not held longer than it takes.
+        const PaceClock::Clock::time_point due = pace.next(interval);
+        constexpr std::chrono::milliseconds Slice(20);
+        auto now = PaceClock::Clock::now();
+        do {
+            UiPause::waitUntil(std::min<PaceClock::Clock::time_point>(due, now + Slice));
+            now = PaceClock::Clock::now();
+        } while (now < due && !m_stopRequested);
     }
 
     if (hd)
