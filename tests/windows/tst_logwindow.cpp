@@ -1,22 +1,35 @@
+#include "Gbk.h"
+#include "HexText.h"
 #include "LineMonitorView.h"
 #include "Links.h"
 #include "LogWindow.h"
 #include "Pty.h"
+#include "RecordingPrompts.h"
 #include "TcpPeer.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 // The log and serial debug assistant, on a real pty and a real local TCP peer.
 class TestLogWindow final : public QObject
 {
     Q_OBJECT
 private:
+    RecordingPrompts m_prompts;
+
     template<typename T> static T *child(QWidget &w, const char *name)
     {
         T *c = w.findChild<T *>(QString::fromLatin1(name));
@@ -33,11 +46,13 @@ private:
     }
 
 private Q_SLOTS:
+    void init() { m_prompts = RecordingPrompts(); }
+
     void startsWithHexDisplayAndAsciiSendBox()
     {
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         QVERIFY(form.isWindow());
         QVERIFY(child<QRadioButton>(form, "rb2")->isChecked());
         QVERIFY(child<QRadioButton>(form, "rb3")->isChecked());
@@ -72,6 +87,19 @@ private Q_SLOTS:
         QTest::newRow("ascii two events") << true << QList<QByteArray> {"OK", "ERR"} << "OK\nERR";
         QTest::newRow("ascii GBK")
             << true << QList<QByteArray> {"\xc4\xe3\xba\xc3"} << QStringLiteral("你好");
+        // Bytes that are no character of their own show as escapes, never as nothing.
+        QTest::newRow("ascii character split over two events")
+            << true << QList<QByteArray> {"\xb0", "\xa1"} << QStringLiteral("⟨B0⟩\n⟨A1⟩");
+        QTest::newRow("ascii lead byte at the end")
+            << true << QList<QByteArray> {"A\xc0"} << QStringLiteral("A⟨C0⟩");
+        QTest::newRow("ascii lead byte before a line end")
+            << true << QList<QByteArray> {"\xc0\r\nB"} << QStringLiteral("⟨C0⟩\nB");
+        QTest::newRow("ascii lead byte before a letter that is no trail")
+            << true << QList<QByteArray> {"\xa1\x41"} << QStringLiteral("⟨A1⟩A");
+        QTest::newRow("ascii bytes without a character")
+            << true << QList<QByteArray> {"\xff\x80\xa2\xa0"} << QStringLiteral("⟨FF⟩€⟨A2⟩⟨A0⟩");
+        QTest::newRow("ascii character after a bad pair")
+            << true << QList<QByteArray> {"\xfe\xff\xb0\xa1"} << QStringLiteral("⟨FE⟩⟨FF⟩啊");
     }
     void receivedData()
     {
@@ -84,7 +112,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         QWidget main;
-        LogWindow form(links, &main); // hidden: lines arrive all the same
+        LogWindow form(links, m_prompts, &main); // hidden: lines arrive all the same
         child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
         QSignalSpy received(&links, &Links::serialReceived);
         for (const QByteArray &e : events) {
@@ -101,7 +129,7 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         child<QRadioButton>(form, "rb1")->setChecked(true);
         const QList<QByteArray> burst = {"", "AB\r", "\n", "CD"};
         for (const QByteArray &e : burst)
@@ -120,7 +148,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         auto *mmo2 = child<LineMonitorView>(form, "mmo2");
         pty.write("AB");
         QTRY_COMPARE(mmo2->toPlainText(), QStringLiteral("41 42"));
@@ -151,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
         mmo3->setPlainText(text);
@@ -164,11 +192,99 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         setSendBox(form, QStringLiteral("41,42 4"), true);
         child<QRadioButton>(form, "rb3")->click();
-        // Separators end a run of digits; a lone digit is a byte of its own.
-        QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(), QStringLiteral("AB\x04"));
+        // Separators end a run of digits; a lone digit is a byte of its own, and a control
+        // byte shows as its escape.
+        QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(),
+                 QStringLiteral("AB\u27E804\u27E9"));
+    }
+
+    // The send box holds bytes: typed in hex, shown in ASCII form and back in hex, and sent
+    // from the ASCII form, they are the same bytes, whatever they are.
+    void sendBoxKeepsEveryByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        for (int b = 0; b < 256; ++b)
+            QTest::addRow("byte %02X", b) << QByteArray(1, char(b));
+        QTest::newRow("CR") << QByteArray("\r");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF CR") << QByteArray("\n\r");
+        QTest::newRow("command ending in CR") << QByteArray("*HK05\r");
+        QTest::newRow("LF inside") << QByteArray("A\nB");
+        QTest::newRow("CR LF inside") << QByteArray("A\r\nB");
+        QTest::newRow("LF CR inside") << QByteArray("A\n\rB");
+        QTest::newRow("CR CR LF LF") << QByteArray("\r\r\n\n");
+        QTest::newRow("lead byte at the end") << QByteArray("A\xc0");
+        QTest::newRow("character then lead byte") << QByteArray("\xc4\xe3\xc4");
+        QTest::newRow("lead byte before CR LF") << QByteArray("\xc0\r\n");
+        QTest::newRow("lead byte before DEL") << QByteArray("\xb0\x7f");
+        QTest::newRow("text that looks like an escape") << QByteArray("<0D>\\x0D");
+        QTest::newRow("escape brackets in UTF-8") << QByteArray("\xe2\x9f\xa8"
+                                                                "41"
+                                                                "\xe2\x9f\xa9");
+        QTest::newRow("NUL inside") << QByteArray("A\0B", 3);
+        QByteArray pairs;
+        for (int lead = 0x81; lead <= 0xfe; ++lead)
+            for (int trail = 0x40; trail <= 0xfe; ++trail)
+                pairs += QByteArray({char(lead), char(trail)});
+        QTest::newRow("every lead and trail byte pair") << pairs;
+        QRandomGenerator random(15);
+        for (int i = 0; i < 12; ++i) {
+            QByteArray r(int(random.bounded(1, 80)), Qt::Uninitialized);
+            for (char &c : r)
+                c = char(random.bounded(256));
+            QTest::addRow("random %d", i) << r;
+        }
+    }
+    void sendBoxKeepsEveryByte()
+    {
+        QFETCH(QByteArray, bytes);
+        Pty pty;
+        QVERIFY(pty.isValid());
+        Links links;
+        links.setPortName(pty.slavePath());
+        links.openSerial();
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
+        setSendBox(form, QString::fromLatin1(StrToHexText(bytes)), true);
+        child<QRadioButton>(form, "rb3")->click();
+        const QString ascii = mmo3->toPlainText();
+        child<QRadioButton>(form, "rb4")->click();
+        QCOMPARE(HexTextToStr(mmo3->toPlainText().toLatin1()), bytes);
+
+        child<QRadioButton>(form, "rb3")->click();
+        QCOMPARE(mmo3->toPlainText(), ascii);
+        child<QPushButton>(form, "btn1")->click();
+        // An added byte comes in the same write, so it is read here too.
+        QCOMPARE(pty.readAtLeast(int(bytes.size()), 5000), bytes);
+        QCOMPARE(pty.readFor(10), QByteArray());
+    }
+
+    // What the ASCII form shows: characters as themselves, the rest so it can be read back.
+    void sendBoxAsciiForm_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("text and CR LF") << QByteArray("AB\r\nC\tD") << "AB\nC\tD";
+        QTest::newRow("lone CR and LF")
+            << QByteArray("*HK05\r\n\n\r") << QStringLiteral("*HK05\n⟨0A⟩⟨0D⟩");
+        QTest::newRow("lead byte alone") << QByteArray("A\xc0") << QStringLiteral("A⟨C0⟩");
+        QTest::newRow("GBK") << QByteArray("\xb5\xe7\xc4\xd4") << QStringLiteral("电脑");
+    }
+    void sendBoxAsciiForm()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        setSendBox(form, QString::fromLatin1(StrToHexText(bytes)), true);
+        child<QRadioButton>(form, "rb3")->click();
+        QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(), shown);
     }
 
     void hexKeyFilter_data()
@@ -194,7 +310,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         setSendBox(form, QString(), hex);
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
@@ -207,7 +323,7 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         setSendBox(form, QStringLiteral("12"), true);
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
@@ -244,7 +360,7 @@ private Q_SLOTS:
         links.openSerial();
         links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         setSendBox(form, text, hex);
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
@@ -260,7 +376,7 @@ private Q_SLOTS:
         Links links;
         links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         setSendBox(form, QStringLiteral("ABC"), false);
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
@@ -275,7 +391,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         form.appendLog("1V1");
         form.appendLog(QByteArray("\xb5\xe7\xc4\xd4")); // GBK of 电脑
