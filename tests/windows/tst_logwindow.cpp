@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -59,6 +60,11 @@ private Q_SLOTS:
         QVERIFY(child<LineMonitorView>(form, "mmo2")->isReadOnly());
         QVERIFY(!child<QPlainTextEdit>(form, "mmo1")->isReadOnly());
         QCOMPARE(child<QLabel>(form, "pnl1")->toolTip(), QStringLiteral("双击清空"));
+        // The additions are there, all off: what the operator sees first is the described form.
+        QVERIFY(!child<QCheckBox>(form, "CheckTimeStamp")->isChecked());
+        QVERIFY(!child<QCheckBox>(form, "CheckFrameGap")->isChecked());
+        QVERIFY(!child<QSpinBox>(form, "SpinFrameGap")->isEnabled());
+        QVERIFY(!form.findChild<QAction *>(QStringLiteral("ActSaveLogGbk"))->isChecked());
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -70,6 +76,17 @@ private Q_SLOTS:
         QCOMPARE(right, 244);
         QCOMPARE(left + middle + right, 932);
         QCOMPARE(child<QLabel>(form, "pnl1")->height(), 41);
+        // The described controls keep their place in front of the additions.
+        auto *rb2 = child<QRadioButton>(form, "rb2");
+        const QRect rb2Area(rb2->mapTo(&form, QPoint(0, 0)), rb2->size());
+        for (const char *name : {"CheckTimeStamp", "CheckFrameGap", "SpinFrameGap", "BtnSaveLog"}) {
+            QWidget *w = child<QWidget>(form, name);
+            QVERIFY2(w->mapTo(&form, QPoint(0, 0)).x() >= rb2Area.right(), name);
+            QVERIFY2(w->mapTo(&form, QPoint(w->width(), 0)).x()
+                         <= child<QGroupBox>(form, "grp3")->x(),
+                     name);
+            QVERIFY2(w->height() <= 41, name);
+        }
     }
 
     // One receive event gives one line, in the display form chosen when it arrives.
@@ -382,6 +399,185 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
         QCOMPARE(peer.readAtLeast(1, 200), QByteArray());
         QVERIFY(!links.isSerialOpen());
+    }
+
+    // Stamps are local time to the millisecond, before the log line and the received line.
+    void timeStamps_data()
+    {
+        QTest::addColumn<bool>("ascii");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("hex") << false << "41 42";
+        QTest::newRow("ascii") << true << "AB";
+    }
+    void timeStamps()
+    {
+        QFETCH(bool, ascii);
+        QFETCH(QString, received);
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
+        child<QCheckBox>(form, "CheckTimeStamp")->setChecked(true);
+        const QDateTime before = QDateTime::currentDateTime();
+        form.appendLog("1V1");
+        emit links.serialReceived("AB");
+        const QDateTime after = QDateTime::currentDateTime();
+        const QRegularExpression stamped(
+            QStringLiteral("^\\[(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d)\\] (.*)$"));
+        auto check = [&](const QString &line, const QString &rest) {
+            const QRegularExpressionMatch m = stamped.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            QCOMPARE(m.captured(2), rest);
+            const QTime t = QTime::fromString(m.captured(1), QStringLiteral("HH:mm:ss.zzz"));
+            QVERIFY(t >= before.time() && t <= after.time());
+        };
+        check(child<QPlainTextEdit>(form, "mmo1")->toPlainText(), QStringLiteral("1V1"));
+        check(child<LineMonitorView>(form, "mmo2")->toPlainText(), received);
+
+        // Off again, lines are as without stamps; the ones shown keep theirs.
+        child<QCheckBox>(form, "CheckTimeStamp")->setChecked(false);
+        form.appendLog("2V2");
+        emit links.serialReceived("AB");
+        QVERIFY(child<QPlainTextEdit>(form, "mmo1")
+                    ->toPlainText()
+                    .endsWith(QStringLiteral("1V1\n2V2")));
+        QVERIFY(child<LineMonitorView>(form, "mmo2")
+                    ->toPlainText()
+                    .endsWith(QLatin1Char('\n') + received));
+        QCOMPARE(child<LineMonitorView>(form, "mmo2")->lineCount(), 2);
+    }
+
+    // With framing, one line per quiet gap instead of one per receive event.
+    void framingByIdleGap_data()
+    {
+        QTest::addColumn<bool>("ascii");
+        QTest::addColumn<QList<QByteArray>>("events");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hex") << false << QList<QByteArray> {"AB", "C", "D\r"} << "41 42 43 44 0D";
+        QTest::newRow("character split over events")
+            << true << QList<QByteArray> {"\xb0", "\xa1", "OK"} << QStringLiteral("啊OK");
+    }
+    void framingByIdleGap()
+    {
+        QFETCH(bool, ascii);
+        QFETCH(QList<QByteArray>, events);
+        QFETCH(QString, shown);
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
+        child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
+        auto *gap = child<QSpinBox>(form, "SpinFrameGap");
+        QVERIFY(gap->isEnabled());
+        // Long enough that the events of one burst are never apart by more, under any load.
+        gap->setValue(1500);
+        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
+        for (const QByteArray &e : events)
+            emit links.serialReceived(e);
+        QCOMPARE(mmo2->lineCount(), 0); // the gap has not passed yet
+        QTRY_COMPARE_WITH_TIMEOUT(mmo2->toPlainText(), shown, 10000);
+        QCOMPARE(mmo2->lineCount(), 1);
+        // After the gap a new frame starts.
+        emit links.serialReceived("Z");
+        QTRY_COMPARE_WITH_TIMEOUT(mmo2->lineCount(), 2, 10000);
+        QCOMPARE(mmo2->toPlainText(),
+                 shown + (ascii ? QStringLiteral("\nZ") : QStringLiteral("\n5A")));
+    }
+
+    void framingOffShowsWhatWasGathered()
+    {
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
+        child<QSpinBox>(form, "SpinFrameGap")->setValue(10000);
+        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
+        emit links.serialReceived("A");
+        emit links.serialReceived("B");
+        QCOMPARE(mmo2->lineCount(), 0);
+        child<QCheckBox>(form, "CheckFrameGap")->setChecked(false);
+        QCOMPARE(mmo2->toPlainText(), QStringLiteral("41 42"));
+        // And each event is a line again.
+        emit links.serialReceived("C");
+        emit links.serialReceived("D");
+        QCOMPARE(mmo2->toPlainText(), QStringLiteral("41 42\n43\n44"));
+    }
+
+    // A sender that never pauses still gets its bytes shown, in frames of a bounded size.
+    void framingOfAStreamWithoutPauses()
+    {
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
+        child<QSpinBox>(form, "SpinFrameGap")->setValue(10000);
+        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
+        const QByteArray stream(5000, 'x');
+        emit links.serialReceived(stream);
+        QCOMPARE(mmo2->lineCount(), 1);
+        QCOMPARE(mmo2->characterCount(), 4096 * 3 - 1);
+    }
+
+    // "保存日志…": both columns as shown, in UTF-8 or, chosen in its menu, GBK.
+    void saveLog_data()
+    {
+        QTest::addColumn<bool>("gbk");
+        QTest::addColumn<QByteArray>("file");
+        const QString text
+            = QStringLiteral("中控指令\r\n1V1\r\n电脑V2\r\n\r\n指令反馈（串口调试助手）\r\n"
+                             "41 C0\r\nOK⟨C0⟩\r\n\r\n");
+        QTest::newRow("UTF-8") << false << text.toUtf8();
+        QString gbk = text;
+        gbk.replace(QStringLiteral("⟨C0⟩"), QStringLiteral("<C0>"));
+        QTest::newRow("GBK") << true << Gbk::encode(gbk);
+    }
+    void saveLog()
+    {
+        QFETCH(bool, gbk);
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        form.show();
+        form.appendLog("1V1");
+        form.appendLog("\xb5\xe7\xc4\xd4V2");
+        emit links.serialReceived("A\xc0");
+        child<QRadioButton>(form, "rb1")->setChecked(true);
+        emit links.serialReceived("OK\xc0\r\n");
+        form.findChild<QAction *>(QStringLiteral("ActSaveLogGbk"))->setChecked(gbk);
+        m_prompts.fileAnswer = dir.filePath(QStringLiteral("log.txt"));
+        QTest::mouseClick(child<QToolButton>(form, "BtnSaveLog"), Qt::LeftButton);
+        QCOMPARE(m_prompts.texts(QStringLiteral("saveFile")), QStringList {QStringLiteral("日志")});
+        QCOMPARE(m_prompts.lastFileSpec.defaultExtension, QStringLiteral("txt"));
+        QVERIFY(m_prompts.errors().isEmpty());
+        QFile saved(m_prompts.fileAnswer);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), file);
+    }
+
+    void saveLogCancelledOrRefused()
+    {
+        QTemporaryDir dir;
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        form.show();
+        form.appendLog("1V1");
+        emit links.serialReceived("AB");
+        auto *button = child<QToolButton>(form, "BtnSaveLog");
+        // Cancelled: nothing written, nothing said.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(QDir(dir.path()).isEmpty());
+        QVERIFY(m_prompts.errors().isEmpty());
+        // Refused: said with the standard message; what is shown stays.
+        m_prompts.fileAnswer = dir.filePath(QStringLiteral("no such folder/log.txt"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(m_prompts.errors(),
+                 QStringList {QStringLiteral("Unable to write to %1").arg(m_prompts.fileAnswer)});
+        QCOMPARE(child<QPlainTextEdit>(form, "mmo1")->toPlainText(), QStringLiteral("1V1"));
+        QCOMPARE(child<LineMonitorView>(form, "mmo2")->toPlainText(), QStringLiteral("41 42"));
+        QVERIFY(form.isVisible());
     }
 
     void doubleClickOnThePanelClearsOnlyTheLog()
