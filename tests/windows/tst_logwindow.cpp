@@ -364,6 +364,10 @@ private Q_SLOTS:
         QTest::newRow("hex loose") << true << "3 132" << QByteArray("\x03\x13\x02", 3);
         QTest::newRow("ascii lines joined by CR LF") << false << "A\nB" << QByteArray("A\r\nB");
         QTest::newRow("ascii GBK") << false << QStringLiteral("你") << QByteArray("\xc4\xe3");
+        QTest::newRow("ascii escapes")
+            << false << QStringLiteral("*HK05⟨0D⟩⟨c0⟩") << QByteArray("*HK05\r\xc0");
+        QTest::newRow("ascii broken escapes are text")
+            << false << QStringLiteral("⟨0⟩⟨0G⟩") << Gbk::encode(QStringLiteral("⟨0⟩⟨0G⟩"));
     }
     void send()
     {
