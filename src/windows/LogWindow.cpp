@@ -196,8 +196,6 @@ QWidget *LogWindow::buildReceivePanel()
     m_saveLog->setMenu(saveMenu);
 
     auto *layout = new QHBoxLayout(pnl2);
-    layout->setContentsMargins(6, 4, 4, 4);
-    layout->setSpacing(4);
     layout->addWidget(m_showAscii);
     layout->addWidget(m_showHex);
     layout->addStretch(1);
