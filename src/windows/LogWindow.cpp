@@ -172,7 +172,7 @@ QWidget *LogWindow::buildReceivePanel()
     m_showHex->setObjectName(QStringLiteral("rb2"));
     m_showHex->setChecked(true);
 
-    // The additions sit at the panel's far end, after the described pair.
+    // The extras sit at the panel's far end, behind ASCII and HEX, which keep their place.
     m_timeStamps = new QCheckBox(QStringLiteral("时间戳"), pnl2);
     m_timeStamps->setObjectName(QStringLiteral("CheckTimeStamp"));
     m_timeStamps->setToolTip(QStringLiteral("在每行指令和反馈前加上时间（时:分:秒.毫秒）"));

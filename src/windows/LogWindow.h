@@ -21,9 +21,9 @@ class QToolButton;
 
 // The log and serial debug assistant LogWindow: the block-switch command log, the bytes the
 // serial port receives, and a send box for ASCII or hex text that goes to the serial port.
-// It exists for the whole run and is shown without blocking the main window. Beside the
-// described controls it offers, all off until the operator turns them on: time stamps,
-// framing of received data by an idle gap, and keeping both columns in a text file.
+// It exists for the whole run and is shown without blocking the main window. A few extras
+// stay off until the operator turns them on, so the window first looks and works as it always
+// has: time stamps, framing of received data by an idle gap, keeping both columns in a file.
 class LogWindow final : public QWidget
 {
     Q_OBJECT

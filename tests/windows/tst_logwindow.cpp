@@ -60,7 +60,7 @@ private Q_SLOTS:
         QVERIFY(child<LineMonitorView>(form, "mmo2")->isReadOnly());
         QVERIFY(!child<QPlainTextEdit>(form, "mmo1")->isReadOnly());
         QCOMPARE(child<QLabel>(form, "pnl1")->toolTip(), QStringLiteral("双击清空"));
-        // The additions are there, all off: what the operator sees first is the described form.
+        // The extras are there, all off: the operator first sees the window as it always was.
         QVERIFY(!child<QCheckBox>(form, "CheckTimeStamp")->isChecked());
         QVERIFY(!child<QCheckBox>(form, "CheckFrameGap")->isChecked());
         QVERIFY(!child<QSpinBox>(form, "SpinFrameGap")->isEnabled());
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(right, 244);
         QCOMPARE(left + middle + right, 932);
         QCOMPARE(child<QLabel>(form, "pnl1")->height(), 41);
-        // The described controls keep their place in front of the additions.
+        // ASCII and HEX keep their place in front of the extras, which stay in their panel.
         auto *rb2 = child<QRadioButton>(form, "rb2");
         const QRect rb2Area(rb2->mapTo(&form, QPoint(0, 0)), rb2->size());
         for (const char *name : {"CheckTimeStamp", "CheckFrameGap", "SpinFrameGap", "BtnSaveLog"}) {
