@@ -145,10 +145,12 @@ void TestEndToEnd::blockSwitch()
     for (int o = 1; o <= 16; ++o)
         QCOMPARE(routes.value(o), outputs.contains(o) ? input : 0);
 
-    // Each switched output's route is kept for the scenes, and only those.
+    // Each switched output's route is kept for the scenes, and only those. The last one is
+    // written just after its command went out, so it may still be on its way to the disk.
     for (int o = 1; o <= 16; ++o)
-        QCOMPARE(m_rig->storedValue(kConfigVGA, kRecord, QStringLiteral("输出%1").arg(o)),
-                 outputs.contains(o) ? QString::number(input) : QString());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_rig->storedValue(kConfigVGA, kRecord, QStringLiteral("输出%1").arg(o)),
+            outputs.contains(o) ? QString::number(input) : QString(), 5000);
 }
 
 void TestEndToEnd::sceneSaveAndRecall()
