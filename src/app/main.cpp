@@ -1,11 +1,14 @@
 #include "HotKeyServiceFactory.h"
 #include "InstanceLock.h"
+#include "Localisation.h"
 #include "MainWindow.h"
+#include "ProgramInfo.h"
 #include "QtPrompts.h"
 #include "SettingsFolder.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -14,9 +17,19 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> code = ProgramInfo::answer(argc, argv, stdout))
+        return *code;
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));
+    Localisation::installQtTranslation(
+        app,
+        Localisation::qtTranslationFolders(QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                           QCoreApplication::applicationDirPath()));
+#ifndef Q_OS_WIN
+    if (!Localisation::fontCoversText(Localisation::sampleText()))
+        std::fprintf(stderr, "%s\n", qPrintable(Localisation::missingFontNotice()));
+#endif
 
     const QString folder = SettingsFolder::locate(
         QCoreApplication::applicationDirPath(),

@@ -43,6 +43,9 @@ int main(int argc, char *argv[])
     case VmatrixOptionsParser::Outcome::Help:
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
         return 0;
+    case VmatrixOptionsParser::Outcome::Version:
+        std::printf("vantrelo-vmatrix %s\n", VANTRELO_VERSION);
+        return 0;
     case VmatrixOptionsParser::Outcome::Error:
         std::fprintf(stderr, "vantrelo-vmatrix: %s\nTry --help.\n",
                      printable(parser.error()).constData());
