@@ -1,5 +1,6 @@
 #include "NearMiss.h"
 
+#include "Gbk.h"
 #include "HexText.h"
 
 #include <QRegularExpression>
@@ -20,6 +21,22 @@ NearMiss near(const char *key, const QByteArray &text)
     return {QByteArray(key), text};
 }
 
+// A route whose input is not a number: a name (GBK text), then "B", "V" or "A" and digits.
+NearMiss namedInput(const QByteArray &frame)
+{
+    int i = int(frame.size());
+    while (i > 0 && frame.at(i - 1) >= '0' && frame.at(i - 1) <= '9')
+        --i;
+    if (i == frame.size() || i < 2 || !QByteArray("BVA").contains(frame.at(i - 1)))
+        return {};
+    const QByteArray input = frame.left(i - 1);
+    const char last = input.back();
+    if (last >= '0' && last <= '9')
+        return {};
+    return near("input-not-a-number",
+                "a route's input is a number, not \"" + Gbk::decode(input).toUtf8() + "\"");
+}
+
 } // namespace
 
 NearMiss nearMissOf(const QByteArray &frame, bool hasTemplate)
@@ -27,7 +44,6 @@ NearMiss nearMissOf(const QByteArray &frame, bool hasTemplate)
     static const QRegularExpression edidAllCapitals(QStringLiteral("^EDID([0-9]{1,9})ALL\\.?$"),
                                                     QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression panel(QStringLiteral("^\\*HK([0-9]{2})$"));
-    static const QRegularExpression routeOfName(QStringLiteral("^(.*[^0-9])?([BVA])([0-9]{1,9})$"));
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
 
     const QByteArray setId = HexTextToStr("44 45 56 41");
@@ -35,6 +51,11 @@ NearMiss nearMissOf(const QByteArray &frame, bool hasTemplate)
         return near("setid-length",
                     "the set-ID command is 44 45 56 41 and one ID byte, this has "
                         + QByteArray::number(frame.size() - setId.size()));
+    if (frame.endsWith('\r') || frame.endsWith('\n'))
+        return near("line-end", "ends in a line end; a command carries no terminator");
+    // A scene recalls the text of the route record, which can be an input's display name.
+    if (const NearMiss name = namedInput(frame); !name.isEmpty())
+        return name;
     if (!isPrintableAscii(frame)) {
         if (hasTemplate)
             return {};
@@ -64,8 +85,5 @@ NearMiss nearMissOf(const QByteArray &frame, bool hasTemplate)
     if (digitsOnly.match(text).hasMatch())
         return near("no-mode-letter",
                     "digits only; a route has B, V or A between the input and the output");
-    if (const auto m = routeOfName.match(text); m.hasMatch() && !m.captured(1).isEmpty())
-        return near("input-not-a-number",
-                    "a route's input is a number, not \"" + m.captured(1).toLatin1() + "\"");
     return {};
 }
