@@ -33,3 +33,10 @@ if(TARGET vantrelo_vmatrix_lib AND TARGET vantrelo_app)
   target_compile_definitions(tst_vmatrix_producers PRIVATE
     VMATRIX_EXE="$<TARGET_FILE:vantrelo-vmatrix>")
 endif()
+
+# The Debian package: lintian, desktop-file-validate and its contents (Linux only).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND TARGET vantrelo)
+  add_test(NAME package_lint
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_lint.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_lint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
