@@ -1,5 +1,7 @@
 #include "ProgramInfo.h"
 
+#include "Version.h"
+
 #include <cstring>
 
 namespace ProgramInfo {

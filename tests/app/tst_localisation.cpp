@@ -55,7 +55,8 @@ QByteArray stderrOfStart(const QProcessEnvironment &environment, const QString &
     p.setWorkingDirectory(QFileInfo(program).absolutePath());
     p.start(program, {});
     QByteArray err;
-    QTest::qWaitFor(
+    // The caller judges what arrived; a start that printed less shows in its checks.
+    (void)QTest::qWaitFor(
         [&] {
             err += p.readAllStandardError();
             return err.contains("global hot keys") || p.state() == QProcess::NotRunning;

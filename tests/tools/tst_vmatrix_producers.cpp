@@ -50,7 +50,8 @@ public:
     // The command lines (those from the serial port) from the mark on, once `count` have come.
     QByteArrayList commands(int count, int timeoutMs = 10000)
     {
-        QTest::qWaitFor([&] { return commandLines().size() >= count; }, timeoutMs);
+        // Fewer lines than expected show in the caller's comparison.
+        (void)QTest::qWaitFor([&] { return commandLines().size() >= count; }, timeoutMs);
         QTest::qWait(150); // nothing more may follow
         return commandLines();
     }

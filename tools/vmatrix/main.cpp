@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "SignalWatcher.h"
+#include "Version.h"
 #include "VmatrixApp.h"
 #include "VmatrixOptions.h"
 
