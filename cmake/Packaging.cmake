@@ -24,12 +24,13 @@ if(GZIP_EXECUTABLE)
   install(FILES ${_changelog} DESTINATION ${_pkgdoc})
 endif()
 
-# vantrelo_manpage(<target> <one-line summary>): <target>.1 made from its --help and --version.
+# vantrelo_manpage(<target> <one-line summary>): <target>.1 made from its --help and --version
+# (in a sanitizer build without the leak report at exit, which would fail help2man).
 function(vantrelo_manpage target summary)
   set(_page ${CMAKE_CURRENT_BINARY_DIR}/packaging/${target}.1)
   add_custom_command(OUTPUT ${_page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
             ${HELP2MAN_EXECUTABLE} --no-info --section=1 --name=${summary}
             --output=${_page} $<TARGET_FILE:${target}>
     COMMAND ${GZIP_EXECUTABLE} -9nf ${_page}
