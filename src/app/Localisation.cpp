@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace Localisation {
 
@@ -65,6 +68,17 @@ QString missingFontNotice()
     return QStringLiteral("vantrelo: no installed font shows Chinese text, so every caption "
                           "would be a box; install a CJK font, e.g. the package fonts-wqy-zenhei "
                           "(or fonts-noto-cjk)");
+}
+
+void setUp(QCoreApplication &app)
+{
+    installQtTranslation(app,
+                         qtTranslationFolders(QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                              QCoreApplication::applicationDirPath()));
+#ifndef Q_OS_WIN
+    if (!fontCoversText(sampleText()))
+        std::fprintf(stderr, "%s\n", qPrintable(missingFontNotice()));
+#endif
 }
 
 } // namespace Localisation

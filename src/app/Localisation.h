@@ -9,6 +9,10 @@ class QCoreApplication;
 // the program, and the check that a font can show them.
 namespace Localisation {
 
+// At start: Qt's translation from the folders below, and, where fonts are the system's
+// business rather than the program's (not on Windows), the notice when none shows Chinese.
+void setUp(QCoreApplication &app);
+
 // Where Qt's translation for zh_CN is looked for, in order: Qt's own translations folder, then
 // the copies that come with the program (a "translations" folder beside the executable, as a
 // portable or Windows set-up has it, and share/vantrelo/translations of an installation).

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -22,14 +21,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));
-    Localisation::installQtTranslation(
-        app,
-        Localisation::qtTranslationFolders(QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-                                           QCoreApplication::applicationDirPath()));
-#ifndef Q_OS_WIN
-    if (!Localisation::fontCoversText(Localisation::sampleText()))
-        std::fprintf(stderr, "%s\n", qPrintable(Localisation::missingFontNotice()));
-#endif
+    Localisation::setUp(app);
 
     const QString folder = SettingsFolder::locate(
         QCoreApplication::applicationDirPath(),
