@@ -1,4 +1,5 @@
 #include "LineMonitorView.h"
+#include "LinkWaits.h"
 #include "Links.h"
 #include "LogWindow.h"
 #include "Pty.h"
@@ -242,7 +243,7 @@ private Q_SLOTS:
         Links links;
         links.setPortName(pty.slavePath());
         links.openSerial();
-        links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port()));
         QWidget main;
         LogWindow form(links, &main);
         form.show();
@@ -258,7 +259,7 @@ private Q_SLOTS:
     {
         TcpPeer peer;
         Links links;
-        links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port()));
         QWidget main;
         LogWindow form(links, &main);
         form.show();
