@@ -38,11 +38,23 @@ bool endsUse(QSerialPort::SerialPortError error)
         || error == QSerialPort::ResourceError;
 }
 
-// A call that would have blocked, was interrupted, or failed without saying why.
-bool wouldBlock(int savedErrno)
+// The errors by which a device says that it is gone. QSerialPort reads errno after a read
+// that returned nothing too, when errno still holds whatever an earlier call left there (a
+// pseudo-terminal's refused modem-line ioctl, ENOTTY): any other number says nothing about
+// the device, like EAGAIN, EINTR or none at all, and the device itself is asked instead.
+bool deviceGone(int savedErrno)
 {
-    return savedErrno == 0 || savedErrno == EAGAIN || savedErrno == EWOULDBLOCK
-        || savedErrno == EINTR;
+    switch (savedErrno) {
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case ENOENT:
+    case EBADF:
+    case EPIPE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 #ifdef Q_OS_UNIX
@@ -219,14 +231,19 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     // close() on a closed port reports NotOpenError: closing again here would recurse.
     if (!endsUse(error) || !m_port.isOpen() || m_failurePending)
         return;
-    if (wouldBlock(savedErrno)) {
+    if (!deviceGone(savedErrno)) {
 #ifdef Q_OS_UNIX
-        // Nothing failed, unless the device is in fact gone: a hang-up or a removed node
-        // is a loss even when the call that noticed it said nothing.
+        // Nothing failed, unless the device is in fact gone: a hang-up (a read that returns
+        // nothing) or a removed node is a loss even when the call that noticed it said nothing.
         pollfd p {m_port.handle(), POLLIN | POLLOUT, 0};
-        const bool hungUp = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
-        if (hungUp) {
-            noteFailure(lostText(kindText(error) + QStringLiteral(": the device hung up")));
+        const int ready = ::poll(&p, 1, 0);
+        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            const char *what = (p.revents & POLLHUP) ? "POLLHUP"
+                : (p.revents & POLLERR)              ? "POLLERR"
+                                                     : "POLLNVAL";
+            noteFailure(
+                lostText(kindText(error)
+                         + QStringLiteral(": the device hung up (%1)").arg(QLatin1String(what))));
             return;
         }
         if (!QFileInfo::exists(systemLocation(m_settings.portName))) {
@@ -239,8 +256,9 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
             m_spuriousCount = 0;
         }
         if (++m_spuriousCount > spuriousLimitPerSecond) {
-            noteFailure(lostText(kindText(error) + QStringLiteral(": ")
-                                 + errnoText(savedErrno ? savedErrno : EIO)));
+            noteFailure(lostText(
+                kindText(error)
+                + QStringLiteral(": reported %1 times in one second").arg(m_spuriousCount)));
             return;
         }
         m_port.clearError();

@@ -3,6 +3,7 @@
 #include "Pty.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -279,7 +280,14 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 2000);
         QCOMPARE(failed.count(), 1);
-        QVERIFY(failed.at(0).at(0).toString().contains(pty.slavePath()));
+        // Today's form, with the cause the system gave: "Serial port <name> lost (<what>)".
+        const QString message = failed.at(0).at(0).toString();
+        QVERIFY2(message.startsWith(QStringLiteral("Serial port %1 lost (").arg(pty.slavePath())),
+                 qPrintable(message));
+        QVERIFY2(QRegularExpression(QStringLiteral("errno \\d+\\)$|hung up \\(POLL[A-Z]+\\)\\)$"))
+                     .match(message)
+                     .hasMatch(),
+                 qPrintable(message));
         QVERIFY(!links.isSerialOpen());
         QVERIFY(!links.serialPort()->isOpen());
         QVERIFY(lost <= 1);
