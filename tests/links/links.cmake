@@ -10,7 +10,8 @@ vantrelo_test(links_sending SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sending.cpp
 vantrelo_test(links_replyingmatrix SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_replyingmatrix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../app/MainWindowFixture.h
   ${CMAKE_CURRENT_LIST_DIR}/../app/MainWindowFixture.cpp
-  LIBS vantrelo_app vantrelo_testsupport TIMEOUT 900 SERIAL_RUN)
+  LIBS vantrelo_app vantrelo_testsupport TIMEOUT 900 SERIAL_RUN
+  ENV QTEST_FUNCTION_TIMEOUT=840000) # Qt Test's own limit per test function is 300 s
 target_include_directories(links_replyingmatrix PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../app)
 # The real program's ways out must not leave the port's lock file behind.
 vantrelo_test(links_exitlock SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_exitlock.cpp
