@@ -137,8 +137,8 @@ private Q_SLOTS:
         auto *port = dialog.findChild<QComboBox *>("PortCombo");
         QVERIFY(port->isEditable());
         QCOMPARE(port->count(), 3);
-        QCOMPARE(dialog.findChild<QPushButton *>("OkButton")->text(), QStringLiteral("确定"));
-        QCOMPARE(dialog.findChild<QPushButton *>("CancelButton")->text(), QStringLiteral("取消"));
+        QCOMPARE(dialog.findChild<QPushButton *>("OkButton")->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog.findChild<QPushButton *>("CancelButton")->text(), QStringLiteral("Cancel"));
         QStringList rows;
         for (QLabel *label : dialog.findChildren<QLabel *>())
             rows << label->text();
