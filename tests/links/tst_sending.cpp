@@ -60,8 +60,7 @@ private Q_SLOTS:
         Pty pty;
         TcpPeer peer;
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
 
         // When the TCP write goes out, the serial bytes must already be at the device.
@@ -122,8 +121,7 @@ private Q_SLOTS:
         Pty pty;
         TcpPeer peer;
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
 
         constexpr int perWorker = 100;
@@ -176,8 +174,7 @@ private Q_SLOTS:
         Pty pty;
         TcpPeer peer;
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         if (tcpStaysUp)
             QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
         pty.releaseSlave();

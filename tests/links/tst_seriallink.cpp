@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "LinkWaits.h"
 #include "Links.h"
 #include "Pty.h"
 
@@ -127,8 +128,7 @@ private Q_SLOTS:
         } else if (kind == "empty") {
             name = QString();
         } else if (kind == "held") {
-            other.setPortName(pty.slavePath());
-            other.openSerial();
+            QVERIFY(LinkWaits::openSerial(other, pty));
             name = pty.slavePath();
         } else if (kind == "process") {
             name = pty.slavePath();
@@ -214,8 +214,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         Pty pty;
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         QSignalSpy received(&links, &Links::serialReceived);
         pty.write(bytes);
         QVERIFY(received.wait(2000));
@@ -255,8 +254,7 @@ private Q_SLOTS:
         QFETCH(bool, sending);
         Pty pty;
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         pty.releaseSlave();
         QSignalSpy closed(&links, &Links::serialClosed);
         QSignalSpy failed(&links, &Links::linkFailed);
@@ -355,8 +353,7 @@ private Q_SLOTS:
     {
         Pty pty;
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         QSignalSpy closed(&links, &Links::serialClosed);
         QSignalSpy opened(&links, &Links::serialOpened);
         SerialSettings s = links.serialSettings();

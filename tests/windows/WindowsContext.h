@@ -1,40 +1,11 @@
 #pragma once
 
-#include "AppContext.h"
-#include "FakeView.h"
-#include "IniFile.h"
-#include "Links.h"
-#include "LiveControls.h"
-#include "MatrixProfile.h"
-#include "RecordingPrompts.h"
+#include "AppRig.h"
 
-#include <QTemporaryDir>
 #include <QWidget>
 
-// What the main window hands to its windows, built in a temporary folder: real settings
-// files, real links (opened by the test on a pty or a local peer), recording dialogs and a
-// recording main view. `mainWindow` stands in as the windows' parent.
-struct WindowsContext
+// The application context of the windows' tests; `mainWindow` stands in as the windows' parent.
+struct WindowsContext : AppRig
 {
-    QTemporaryDir dir;
-    IniFile save {dir.filePath(QStringLiteral("Save"))};
-    IniFile config {dir.filePath(QStringLiteral("Config"))};
-    IniFile configVga {dir.filePath(QStringLiteral("ConfigVGA"))};
-    MatrixProfile sd {MatrixProfile::Kind::SD};
-    MatrixProfile hd {MatrixProfile::Kind::HD};
-    Links links;
-    RecordingPrompts prompts;
-    FakeView view;
-    LiveControls live;
-    AppContext ctx {save, config, configVga, sd, hd, links, prompts, view, live};
     QWidget mainWindow;
-
-    IniFile &fileOf(MatrixProfile::Kind k)
-    {
-        return k == MatrixProfile::Kind::SD ? config : configVga;
-    }
-    MatrixProfile &profileOf(MatrixProfile::Kind k)
-    {
-        return k == MatrixProfile::Kind::SD ? sd : hd;
-    }
 };

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QFETCH(int, shown);
         QFETCH(QString, caption);
         Editor e;
-        e.c.view.hd = {columns, rows, inputs, QStringLiteral("100")};
+        e.c.view.hd = {columns, rows, QStringLiteral("100"), inputs};
         e.choose(mode);
         QCOMPARE(e.c.prompts.errors(), QStringList());
         QCOMPARE(e.shownCount(), shown);
@@ -219,8 +219,8 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QFETCH(int, count);
         Editor e;
-        e.c.view.sd = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("16"), {}};
-        e.c.view.hd = {QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("24"), {}};
+        e.c.view.sd = {QStringLiteral("3"), QStringLiteral("4"), {}, QStringLiteral("16")};
+        e.c.view.hd = {QStringLiteral("8"), QStringLiteral("8"), {}, QStringLiteral("24")};
         e.choose(mode);
         for (int n = 1; n <= 256; ++n)
             e.edit(n)->setText(QStringLiteral("名%1").arg(n));

@@ -16,17 +16,9 @@ class TestEdidPad final : public QObject
 private:
     const QString Idle = QStringLiteral("发送设置EDID数据");
 
-    struct BothLinks
+    struct BothLinks : WiredLinks
     {
-        Pty pty;
-        TcpPeer peer;
-        Links links;
-        BothLinks()
-        {
-            links.setPortName(pty.slavePath());
-            links.openSerial();
-            QVERIFY(LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port()));
-        }
+        BothLinks() { QVERIFY(openBoth()); }
         // Both links must have received exactly `bytes`.
         void expect(const QByteArray &bytes)
         {

@@ -125,10 +125,8 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, events);
         QFETCH(QString, shown);
         Pty pty;
-        QVERIFY(pty.isValid());
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         QWidget main;
         LogWindow form(links, m_prompts, &main); // hidden: lines arrive all the same
         child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
@@ -163,8 +161,7 @@ private Q_SLOTS:
     {
         Pty pty;
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         QWidget main;
         LogWindow form(links, m_prompts, &main);
         auto *mmo2 = child<LineMonitorView>(form, "mmo2");
@@ -261,10 +258,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         Pty pty;
-        QVERIFY(pty.isValid());
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         QWidget main;
         LogWindow form(links, m_prompts, &main);
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
@@ -378,8 +373,7 @@ private Q_SLOTS:
         Pty pty;
         TcpPeer peer;
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         QVERIFY(LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port()));
         QWidget main;
         LogWindow form(links, m_prompts, &main);
@@ -589,8 +583,7 @@ private Q_SLOTS:
     {
         Pty pty;
         Links links;
-        links.setPortName(pty.slavePath());
-        links.openSerial();
+        QVERIFY(LinkWaits::openSerial(links, pty));
         QWidget main;
         LogWindow form(links, m_prompts, &main);
         form.show();

@@ -377,16 +377,14 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QByteArray, bytes);
         Dialog d;
-        Pty pty;
         TcpPeer peer;
-        d.c.links.setPortName(pty.slavePath());
-        d.c.links.openSerial();
+        QVERIFY(d.c.openSerial());
         QVERIFY(LinkWaits::connectTcp(d.c.links, QStringLiteral("127.0.0.1"), peer.port()));
         d.open(Kind::HD);
         child<QComboBox>(d.form, "ComboID")->setEditText(id);
         QTest::mouseClick(child<QPushButton>(d.form, "Button2"), Qt::LeftButton);
-        QCOMPARE(pty.readAtLeast(bytes.size(), 3000), bytes);
-        QCOMPARE(pty.readFor(100), QByteArray());
+        QCOMPARE(d.c.pty.readAtLeast(bytes.size(), 3000), bytes);
+        QCOMPARE(d.c.pty.readFor(100), QByteArray());
         QCOMPARE(peer.readAtLeast(1, 200), QByteArray());
         QVERIFY(d.c.prompts.shown.isEmpty());
     }

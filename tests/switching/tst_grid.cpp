@@ -8,7 +8,7 @@ using GridNumbering::Cell;
 
 Q_DECLARE_METATYPE(Cell)
 
-class GridTest final : public QObject
+class TestGrid final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -20,7 +20,7 @@ private Q_SLOTS:
     void blockOutputs();
 };
 
-void GridTest::cellText_data()
+void TestGrid::cellText_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("route");
@@ -32,7 +32,7 @@ void GridTest::cellText_data()
                                   << QByteArray("\xb5\xe7\xca\xd3.DVD");
 }
 
-void GridTest::cellText()
+void TestGrid::cellText()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, route);
@@ -40,7 +40,7 @@ void GridTest::cellText()
     QCOMPARE(GridNumbering::cellText(name, route), expected);
 }
 
-void GridTest::splitCellText_data()
+void TestGrid::splitCellText_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("first");
@@ -58,7 +58,7 @@ void GridTest::splitCellText_data()
                               << QByteArray("\xb5\xe7\xca\xd3") << QByteArray("DVD");
 }
 
-void GridTest::splitCellText()
+void TestGrid::splitCellText()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, first);
@@ -68,7 +68,7 @@ void GridTest::splitCellText()
     QCOMPARE(lines.second, second);
 }
 
-void GridTest::blockOutputs_data()
+void TestGrid::blockOutputs_data()
 {
     QTest::addColumn<Cell>("start");
     QTest::addColumn<Cell>("end");
@@ -95,7 +95,7 @@ void GridTest::blockOutputs_data()
         << Cell {-1, -1} << Cell {0, 0} << 16 << Cell {-1, -1} << QList<int> {1};
 }
 
-void GridTest::blockOutputs()
+void TestGrid::blockOutputs()
 {
     QFETCH(Cell, start);
     QFETCH(Cell, end);
@@ -115,5 +115,5 @@ void GridTest::blockOutputs()
     QCOMPARE(marked, outputs);
 }
 
-QTEST_GUILESS_MAIN(GridTest)
-#include "grid_test.moc"
+QTEST_GUILESS_MAIN(TestGrid)
+#include "tst_grid.moc"

@@ -1,6 +1,7 @@
 #include "AppError.h"
 #include "MatrixProfile.h"
 #include "PatrolPlan.h"
+#include "ProfileTemplates.h"
 #include "SwitchCommand.h"
 
 #include <QMutexLocker>
@@ -9,20 +10,6 @@
 namespace {
 
 using Lines = QList<QByteArray>;
-
-// A template of three one-byte slots: a marker, the input, the output; no checksum.
-void setTemplate(MatrixProfile &p, const QByteArray &marker, const QByteArray &conv,
-                 bool zeroIsOne = false)
-{
-    QMutexLocker lock(&p.mutex);
-    p.StrCodes = {};
-    p.StrCodes[0] = marker;
-    p.InputPos = 2;
-    p.OutputPos = 3;
-    p.Conv15 = conv;
-    p.ZeroIsOne = zeroIsOne;
-    p.UseChecksum = false;
-}
 
 // Entries of one step, lines 1..L, joined by "|" for compact comparison.
 QByteArray stepRow(const PatrolTable &t, int step)
@@ -35,7 +22,7 @@ QByteArray stepRow(const PatrolTable &t, int step)
 
 } // namespace
 
-class PatrolPlanTest final : public QObject
+class TestPatrolPlan final : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +42,7 @@ private Q_SLOTS:
     void formatErrorPerEntryLeavesItEmpty();
 };
 
-void PatrolPlanTest::splitLines_data()
+void TestPatrolPlan::splitLines_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<Lines>("lines");
@@ -70,14 +57,14 @@ void PatrolPlanTest::splitLines_data()
     QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << Lines {"a", "", "b"};
 }
 
-void PatrolPlanTest::splitLines()
+void TestPatrolPlan::splitLines()
 {
     QFETCH(QByteArray, text);
     QFETCH(Lines, lines);
     QCOMPARE(PatrolPlan::splitLines(text), lines);
 }
 
-void PatrolPlanTest::joinLinesEndsEveryLine()
+void TestPatrolPlan::joinLinesEndsEveryLine()
 {
     const Lines lines {"1,2>1", "\xb5\xe7\xc4\xd4", ""};
     const QByteArray text = PatrolPlan::joinLines(lines);
@@ -85,7 +72,7 @@ void PatrolPlanTest::joinLinesEndsEveryLine()
     QCOMPARE(PatrolPlan::splitLines(text), lines);
 }
 
-void PatrolPlanTest::problem_data()
+void TestPatrolPlan::problem_data()
 {
     QTest::addColumn<Lines>("lines");
     QTest::addColumn<QString>("names"); // a text the message must contain; empty: no problem
@@ -106,7 +93,7 @@ void PatrolPlanTest::problem_data()
         << beyond << QStringLiteral("巡检方案过大：1000步×1001行，超过1000000条指令。");
 }
 
-void PatrolPlanTest::problem()
+void TestPatrolPlan::problem()
 {
     QFETCH(Lines, lines);
     QFETCH(QString, names);
@@ -118,7 +105,7 @@ void PatrolPlanTest::problem()
         QVERIFY2(text.contains(names), qPrintable(text));
 }
 
-void PatrolPlanTest::decimal_data()
+void TestPatrolPlan::decimal_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("valid");
@@ -136,7 +123,7 @@ void PatrolPlanTest::decimal_data()
     QTest::newRow("beyond int") << QByteArray("99999999999") << false << 0;
 }
 
-void PatrolPlanTest::decimal()
+void TestPatrolPlan::decimal()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, valid);
@@ -152,7 +139,7 @@ void PatrolPlanTest::decimal()
     }
 }
 
-void PatrolPlanTest::defaultMode_data()
+void TestPatrolPlan::defaultMode_data()
 {
     QTest::addColumn<Lines>("lines");
     QTest::addColumn<int>("steps");
@@ -177,7 +164,7 @@ void PatrolPlanTest::defaultMode_data()
         << QByteArrayList {"1V1|4V2,9", "2V1|5V2,9", "3V1|3V2,9"};
 }
 
-void PatrolPlanTest::defaultMode()
+void TestPatrolPlan::defaultMode()
 {
     QFETCH(Lines, lines);
     QFETCH(int, steps);
@@ -197,7 +184,7 @@ void PatrolPlanTest::defaultMode()
         QVERIFY(t.entries[0][i].isEmpty());
 }
 
-void PatrolPlanTest::templateModeChoosesProfileByInputCount()
+void TestPatrolPlan::templateModeChoosesProfileByInputCount()
 {
     MatrixProfile hd(MatrixProfile::Kind::HD), sd(MatrixProfile::Kind::SD);
     setTemplate(hd, "AA", "0F");
@@ -214,7 +201,7 @@ void PatrolPlanTest::templateModeChoosesProfileByInputCount()
     QCOMPARE(sd.StrCodes[1], QByteArray("31 32"));
 }
 
-void PatrolPlanTest::templateNumbers_data()
+void TestPatrolPlan::templateNumbers_data()
 {
     QTest::addColumn<QByteArray>("conv");
     QTest::addColumn<bool>("zeroIsOne");
@@ -247,7 +234,7 @@ void PatrolPlanTest::templateNumbers_data()
         << QByteArray("0F") << true << QByteArray("16>16") << QString() << QByteArray("AA0F0F");
 }
 
-void PatrolPlanTest::templateNumbers()
+void TestPatrolPlan::templateNumbers()
 {
     QFETCH(QByteArray, conv);
     QFETCH(bool, zeroIsOne);
@@ -266,7 +253,7 @@ void PatrolPlanTest::templateNumbers()
     }
 }
 
-void PatrolPlanTest::formatErrorPerEntryLeavesItEmpty()
+void TestPatrolPlan::formatErrorPerEntryLeavesItEmpty()
 {
     MatrixProfile hd(MatrixProfile::Kind::HD), sd(MatrixProfile::Kind::SD);
     setTemplate(hd, "AA", "0F");
@@ -280,5 +267,5 @@ void PatrolPlanTest::formatErrorPerEntryLeavesItEmpty()
     QCOMPARE(stepRow(t, 3), QByteArray("AA0301||"));
 }
 
-QTEST_MAIN(PatrolPlanTest)
-#include "patrol_plan_test.moc"
+QTEST_MAIN(TestPatrolPlan)
+#include "tst_patrolplan.moc"

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-// The main window as the auxiliary windows see it: combo texts the test sets, and a record
-// of every call the windows make on it.
+// The main window as the other parts of the program see it: combo texts the test sets, and a
+// record of every call made on it.
 class FakeView final : public MainView
 {
 public:
@@ -18,19 +18,28 @@ public:
     {
         QString columns = QStringLiteral("2");
         QString rows = QStringLiteral("2");
-        QString inputs = QStringLiteral("24");
         QString interval = QStringLiteral("100");
+        QString inputs = QStringLiteral("24");
     };
     Texts sd;
     Texts hd;
 
     QList<QPair<int, int>> rebuilds;
-    QMap<int, QByteArray> menuCaptions;
+    QList<int> updatedCells;
+    QMap<int, QByteArray> menuCaptions; // InputMenu captions by input number; none set at first
     QList<QPair<MatrixProfile::Kind, bool>> templateChecks;
     QList<QByteArray> logLines;
     QStringList calls; // names of the calls that change something, in order
     std::function<void()> onRebuild;
+    std::function<void(int)> onUpdateCell;
     std::function<void()> onTemplateChecked;
+
+    // Captions "1" … "256", as the main window shows them before any name is set.
+    void numberCaptions()
+    {
+        for (int n = 1; n <= 256; ++n)
+            menuCaptions[n] = QByteArray::number(n);
+    }
 
     QString columnsText(MatrixProfile::Kind k) const override { return of(k).columns; }
     QString rowsText(MatrixProfile::Kind k) const override { return of(k).rows; }
@@ -44,7 +53,13 @@ public:
         if (onRebuild)
             onRebuild();
     }
-    void updateCell(int) override { calls << QStringLiteral("updateCell"); }
+    void updateCell(int n) override
+    {
+        calls << QStringLiteral("updateCell");
+        updatedCells << n;
+        if (onUpdateCell)
+            onUpdateCell(n);
+    }
     QByteArray inputMenuCaption(int n) const override { return menuCaptions.value(n); }
     void setInputMenuCaption(int n, const QByteArray &caption) override
     {

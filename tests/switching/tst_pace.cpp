@@ -2,7 +2,7 @@
 #include "PaceClock.h"
 #include "PatrolRunner.h"
 #include "Scenes.h"
-#include "scenes_fixture.h"
+#include "SwitchingRig.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -71,7 +71,7 @@ QString spanText(qint64 span, qint64 limit)
 
 } // namespace
 
-class PaceTest final : public QObject
+class TestPace final : public QObject
 {
     Q_OBJECT
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void patrolAbsorbsSlowSendsAcrossPasses();
 };
 
-void PaceTest::dueTimes_data()
+void TestPace::dueTimes_data()
 {
     // Each step: the interval given and the moment (ms after the start) next() is asked, that
     // is the end of the work since the previous due time; then the due time expected.
@@ -113,7 +113,7 @@ void PaceTest::dueTimes_data()
         << QList<int> {80, 80, 80, 482, 562};
 }
 
-void PaceTest::dueTimes()
+void TestPace::dueTimes()
 {
     QFETCH(QList<int>, intervals);
     QFETCH(QList<int>, asked);
@@ -132,7 +132,7 @@ void PaceTest::dueTimes()
     }
 }
 
-void PaceTest::blockSwitchAbsorbsSlowSends()
+void TestPace::blockSwitchAbsorbsSlowSends()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
@@ -160,7 +160,7 @@ void PaceTest::blockSwitchAbsorbsSlowSends()
     QVERIFY2(span < limit, qPrintable(spanText(span, limit)));
 }
 
-void PaceTest::recallAbsorbsSlowWork()
+void TestPace::recallAbsorbsSlowWork()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
@@ -188,7 +188,7 @@ void PaceTest::recallAbsorbsSlowWork()
                  qPrintable(QStringLiteral("output %1").arg(k + 1)));
 }
 
-void PaceTest::patrolAbsorbsSlowSendsAcrossPasses()
+void TestPace::patrolAbsorbsSlowSendsAcrossPasses()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
@@ -219,5 +219,5 @@ void PaceTest::patrolAbsorbsSlowSendsAcrossPasses()
     QVERIFY2(span < limit, qPrintable(spanText(span, limit)));
 }
 
-QTEST_MAIN(PaceTest)
-#include "pace_test.moc"
+QTEST_MAIN(TestPace)
+#include "tst_pace.moc"

@@ -5,7 +5,7 @@
 #include "Scenes.h"
 #include "SwitchCommand.h"
 #include "UiPause.h"
-#include "scenes_fixture.h"
+#include "SwitchingRig.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,7 +35,7 @@ QByteArray commands(const QList<QByteArray> &inputs, const QByteArray &letter)
 
 } // namespace
 
-class ScenesTest final : public QObject
+class TestScenes final : public QObject
 {
     Q_OBJECT
 
@@ -61,7 +61,7 @@ private Q_SLOTS:
     void inputDuringRecallWaitsForItsEnd();
 };
 
-void ScenesTest::buttonsAndLayout()
+void TestScenes::buttonsAndLayout()
 {
     Rig rig;
     ScenePage page(rig.ctx);
@@ -102,7 +102,7 @@ void ScenesTest::buttonsAndLayout()
     QVERIFY(page.findChild<QGroupBox *>("grp2")->isVisible());
 }
 
-void ScenesTest::resizeRule()
+void TestScenes::resizeRule()
 {
     Rig rig;
     ScenePage page(rig.ctx);
@@ -119,7 +119,7 @@ void ScenesTest::resizeRule()
     QCOMPARE(grp2->geometry(), QRect(0, 0, 1001, 601));
 }
 
-void ScenesTest::saveShrinksAndRecallRestoresAll()
+void TestScenes::saveShrinksAndRecallRestoresAll()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
@@ -170,7 +170,7 @@ void ScenesTest::saveShrinksAndRecallRestoresAll()
     QCOMPARE(rig.prompts.shown.size(), 1);
 }
 
-void ScenesTest::neverSavedSceneSendsZero()
+void TestScenes::neverSavedSceneSendsZero()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
@@ -185,7 +185,7 @@ void ScenesTest::neverSavedSceneSendsZero()
     QCOMPARE(rig.view.rebuilds.size(), 1);
 }
 
-void ScenesTest::namedEntriesGoOutAsInputNumbers_data()
+void TestScenes::namedEntriesGoOutAsInputNumbers_data()
 {
     QTest::addColumn<QByteArray>("conv"); // empty: the default text command
     QTest::addColumn<QByteArray>("entry1"); // the scene's entries for outputs 1 and 2
@@ -206,7 +206,7 @@ void ScenesTest::namedEntriesGoOutAsInputNumbers_data()
                                   << HexTextToStr("AA 01 01 AA 08 02");
 }
 
-void ScenesTest::namedEntriesGoOutAsInputNumbers()
+void TestScenes::namedEntriesGoOutAsInputNumbers()
 {
     QFETCH(QByteArray, conv);
     QFETCH(QByteArray, entry1);
@@ -216,12 +216,12 @@ void ScenesTest::namedEntriesGoOutAsInputNumbers()
     Rig rig;
     QVERIFY(rig.openSerial());
     rig.view.hd.rows = QStringLiteral("1");
-    rig.view.captions[5] = "DVD";
-    rig.view.captions[3] = "PC";
-    rig.view.captions[7] = "PC";
-    rig.view.captions[8] = "";
+    rig.view.menuCaptions[5] = "DVD";
+    rig.view.menuCaptions[3] = "PC";
+    rig.view.menuCaptions[7] = "PC";
+    rig.view.menuCaptions[8] = "";
     if (!conv.isEmpty()) {
-        Rig::setTemplate(rig.hd, "AA", conv);
+        setTemplate(rig.hd, "AA", conv);
         rig.hd.UseTemplate = true;
     }
     rig.save.WriteString(HdScene3, routeKey(1), entry1);
@@ -235,7 +235,7 @@ void ScenesTest::namedEntriesGoOutAsInputNumbers()
     QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(2), "-"), entry2);
 }
 
-void ScenesTest::recallStopsAtConversionError_data()
+void TestScenes::recallStopsAtConversionError_data()
 {
     QTest::addColumn<QByteArray>("conv");
     QTest::addColumn<QString>("interval");
@@ -249,7 +249,7 @@ void ScenesTest::recallStopsAtConversionError_data()
                                            << QStringLiteral("'1.5' is not a valid integer value");
 }
 
-void ScenesTest::recallStopsAtConversionError()
+void TestScenes::recallStopsAtConversionError()
 {
     QFETCH(QByteArray, conv);
     QFETCH(QString, interval);
@@ -260,7 +260,7 @@ void ScenesTest::recallStopsAtConversionError()
     QVERIFY(rig.openSerial());
     rig.view.hd.interval = interval;
     if (!conv.isEmpty()) {
-        Rig::setTemplate(rig.hd, "AA", conv);
+        setTemplate(rig.hd, "AA", conv);
         rig.hd.UseTemplate = true;
     }
     rig.hd.RouteRecord[1] = "old";
@@ -281,11 +281,11 @@ void ScenesTest::recallStopsAtConversionError()
     QVERIFY(rig.view.rebuilds.isEmpty());
 }
 
-void ScenesTest::formatErrorOncePerOutput()
+void TestScenes::formatErrorOncePerOutput()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
-    Rig::setTemplate(rig.hd, "AA", "0f"); // the comparison is exact
+    setTemplate(rig.hd, "AA", "0f"); // the comparison is exact
     rig.hd.UseTemplate = true;
     for (int n = 1; n <= 4; ++n)
         rig.save.WriteString(HdScene3, routeKey(n), QByteArray::number(n));
@@ -304,7 +304,7 @@ void ScenesTest::formatErrorOncePerOutput()
     QCOMPARE(rig.view.rebuilds.size(), 1);
 }
 
-void ScenesTest::withoutLinkRecordsChangeAndGridIsRebuilt()
+void TestScenes::withoutLinkRecordsChangeAndGridIsRebuilt()
 {
     Rig rig;
     rig.save.WriteString(HdScene3, routeKey(2), "7");
@@ -315,7 +315,7 @@ void ScenesTest::withoutLinkRecordsChangeAndGridIsRebuilt()
     QVERIFY(rig.prompts.shown.isEmpty());
 }
 
-void ScenesTest::linkFailureEndsRecall()
+void TestScenes::linkFailureEndsRecall()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
@@ -347,13 +347,13 @@ void ScenesTest::linkFailureEndsRecall()
     QVERIFY(rig.prompts.shown.isEmpty()); // the link reported its failure itself
 }
 
-void ScenesTest::sdSceneUsesConfigAndSendsAsStored()
+void TestScenes::sdSceneUsesConfigAndSendsAsStored()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
     rig.view.sd = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")};
     rig.view.hd.columns = QStringLiteral("3"); // must not matter to the SD profile
-    rig.view.captions[5] = "DVD";
+    rig.view.menuCaptions[5] = "DVD";
     rig.sd.ModeLetter = "B";
     rig.config.WriteString(RouteSection, routeKey(1), "DVD");
     rig.config.WriteString(RouteSection, routeKey(2), "4");
@@ -375,7 +375,7 @@ void ScenesTest::sdSceneUsesConfigAndSendsAsStored()
     QVERIFY(rig.view.updatedCells.isEmpty());
 }
 
-void ScenesTest::neverBeyond256Outputs()
+void TestScenes::neverBeyond256Outputs()
 {
     Rig rig;
     rig.view.hd = {QStringLiteral("100000"), QStringLiteral("100000"), QStringLiteral("0")};
@@ -388,7 +388,7 @@ void ScenesTest::neverBeyond256Outputs()
     QCOMPARE(scenes.layout(MatrixProfile::Kind::HD).outputs, 0);
 }
 
-void ScenesTest::pausesKeepQueuedWorkRunning()
+void TestScenes::pausesKeepQueuedWorkRunning()
 {
     Rig rig;
     rig.view.hd.interval = QStringLiteral("100");
@@ -409,7 +409,7 @@ void ScenesTest::pausesKeepQueuedWorkRunning()
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
 }
 
-void ScenesTest::storedScenesAreMarked()
+void TestScenes::storedScenesAreMarked()
 {
     Rig rig;
     // Scene 5 was stored at 3 x 3, with input names; scene 6 never was.
@@ -441,14 +441,14 @@ void ScenesTest::storedScenesAreMarked()
     QVERIFY(!plain->font().bold());
 }
 
-void ScenesTest::savingOverAStoredSceneAsks_data()
+void TestScenes::savingOverAStoredSceneAsks_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::newRow("overwrite") << true;
     QTest::newRow("keep") << false;
 }
 
-void ScenesTest::savingOverAStoredSceneAsks()
+void TestScenes::savingOverAStoredSceneAsks()
 {
     QFETCH(bool, yes);
     Rig rig;
@@ -479,7 +479,7 @@ void ScenesTest::savingOverAStoredSceneAsks()
              yes ? QStringLiteral("1←9") : QStringLiteral("1←1"));
 }
 
-void ScenesTest::recallShowsProgressAndStops()
+void TestScenes::recallShowsProgressAndStops()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
@@ -525,7 +525,7 @@ void ScenesTest::recallShowsProgressAndStops()
     QVERIFY(rig.view.logLines.isEmpty());
 }
 
-void ScenesTest::inputDuringRecallWaitsForItsEnd()
+void TestScenes::inputDuringRecallWaitsForItsEnd()
 {
     Rig rig;
     QVERIFY(rig.openSerial());
@@ -553,5 +553,5 @@ void ScenesTest::inputDuringRecallWaitsForItsEnd()
     QCOMPARE(rig.view.rebuilds.size(), 2);
 }
 
-QTEST_MAIN(ScenesTest)
-#include "scenes_test.moc"
+QTEST_MAIN(TestScenes)
+#include "tst_scenes.moc"

@@ -3,7 +3,7 @@
 #include "HexText.h"
 #include "PatrolPage.h"
 #include "PatrolRunner.h"
-#include "scenes_fixture.h"
+#include "SwitchingRig.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -49,7 +49,7 @@ struct PageRig
 
 } // namespace
 
-class PatrolRunTest final : public QObject
+class TestPatrolRun final : public QObject
 {
     Q_OBJECT
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
     void runningPatrolShowsWhereItIs();
 };
 
-void PatrolRunTest::controls()
+void TestPatrolRun::controls()
 {
     PageRig r;
     QCOMPARE(r.goon()->text(), Idle);
@@ -113,7 +113,7 @@ void PatrolRunTest::controls()
     QCOMPARE(r.page.patrolMode(), QByteArray("H"));
 }
 
-void PatrolRunTest::initialPlanOnTheWire()
+void TestPatrolRun::initialPlanOnTheWire()
 {
     PageRig r;
     QVERIFY(r.linked);
@@ -140,7 +140,7 @@ void PatrolRunTest::initialPlanOnTheWire()
     QVERIFY(r.idle());
 }
 
-void PatrolRunTest::fourStepPlanAndSuccessor()
+void TestPatrolRun::fourStepPlanAndSuccessor()
 {
     PageRig r;
     QVERIFY(r.linked);
@@ -153,12 +153,12 @@ void PatrolRunTest::fourStepPlanAndSuccessor()
     r.goon()->click();
 }
 
-void PatrolRunTest::templateModeWithBothProfiles()
+void TestPatrolRun::templateModeWithBothProfiles()
 {
     PageRig r;
     QVERIFY(r.linked);
-    Rig::setTemplate(r.rig.hd, "AA", "0F");
-    Rig::setTemplate(r.rig.sd, "BB", "3135");
+    setTemplate(r.rig.hd, "AA", "0F");
+    setTemplate(r.rig.sd, "BB", "3135");
     r.radio(6)->click();
     QCOMPARE(r.page.patrolMode(), QByteArray("H"));
     r.setPlan("1,2>1\n3>2");
@@ -176,7 +176,7 @@ void PatrolRunTest::templateModeWithBothProfiles()
     r.goon()->click();
 }
 
-void PatrolRunTest::stopDuringPauseAndRestart()
+void TestPatrolRun::stopDuringPauseAndRestart()
 {
     PageRig r;
     QVERIFY(r.linked);
@@ -196,7 +196,7 @@ void PatrolRunTest::stopDuringPauseAndRestart()
     r.goon()->click();
 }
 
-void PatrolRunTest::stopWhileCommandWaits()
+void TestPatrolRun::stopWhileCommandWaits()
 {
     PageRig r;
     QVERIFY(r.linked);
@@ -212,7 +212,7 @@ void PatrolRunTest::stopWhileCommandWaits()
     QCOMPARE(r.rig.pty.readFor(400), QByteArray());
 }
 
-void PatrolRunTest::newStartEndsPausingPass()
+void TestPatrolRun::newStartEndsPausingPass()
 {
     // Stopped and started again at once while the pass of the first run sleeps: that pass
     // must end at once and never send again, the second plan runs alone.
@@ -243,7 +243,7 @@ void PatrolRunTest::newStartEndsPausingPass()
     QVERIFY(!runner.isActive());
 }
 
-void PatrolRunTest::refusedAtStart_data()
+void TestPatrolRun::refusedAtStart_data()
 {
     QTest::addColumn<QString>("plan");
     QTest::addColumn<QString>("interval");
@@ -263,7 +263,7 @@ void PatrolRunTest::refusedAtStart_data()
                                     << QStringLiteral("'' is not a valid integer value");
 }
 
-void PatrolRunTest::refusedAtStart()
+void TestPatrolRun::refusedAtStart()
 {
     QFETCH(QString, plan);
     QFETCH(QString, interval);
@@ -289,11 +289,11 @@ void PatrolRunTest::refusedAtStart()
     QCOMPARE(r.rig.pty.readFor(300), QByteArray());
 }
 
-void PatrolRunTest::compileFailureLeavesIdle()
+void TestPatrolRun::compileFailureLeavesIdle()
 {
     PageRig r;
     QVERIFY(r.linked);
-    Rig::setTemplate(r.rig.hd, "AA", "0F");
+    setTemplate(r.rig.hd, "AA", "0F");
     r.radio(6)->click();
     r.setPlan("1,0x5>1");
     r.setInterval("0");
@@ -304,7 +304,7 @@ void PatrolRunTest::compileFailureLeavesIdle()
     QCOMPARE(r.rig.pty.readFor(300), QByteArray());
 }
 
-void PatrolRunTest::intervalTurningInvalidEndsPatrol()
+void TestPatrolRun::intervalTurningInvalidEndsPatrol()
 {
     PageRig r;
     QVERIFY(r.linked);
@@ -321,7 +321,7 @@ void PatrolRunTest::intervalTurningInvalidEndsPatrol()
     QCOMPARE(r.rig.pty.readFor(300), QByteArray());
 }
 
-void PatrolRunTest::negativeIntervalStillPausesBetweenSends()
+void TestPatrolRun::negativeIntervalStillPausesBetweenSends()
 {
     PageRig r;
     QVERIFY(r.linked);
@@ -338,7 +338,7 @@ void PatrolRunTest::negativeIntervalStillPausesBetweenSends()
     r.goon()->click();
 }
 
-void PatrolRunTest::linkFailureEndsPatrol()
+void TestPatrolRun::linkFailureEndsPatrol()
 {
     PageRig r;
     QVERIFY(r.linked);
@@ -362,7 +362,7 @@ void PatrolRunTest::linkFailureEndsPatrol()
     QVERIFY(r.idle());
 }
 
-void PatrolRunTest::memoKeyFilter()
+void TestPatrolRun::memoKeyFilter()
 {
     PageRig r;
     r.memo()->clear();
@@ -393,7 +393,7 @@ void PatrolRunTest::memoKeyFilter()
     QCOMPARE(r.sleepTime()->currentText(), QStringLiteral("20."));
 }
 
-void PatrolRunTest::restorePatrolMode_data()
+void TestPatrolRun::restorePatrolMode_data()
 {
     QTest::addColumn<QByteArray>("stored"); // empty: no key
     QTest::addColumn<int>("radio");
@@ -406,7 +406,7 @@ void PatrolRunTest::restorePatrolMode_data()
     QTest::newRow("case matters") << QByteArray("v") << 6 << QByteArray("H");
 }
 
-void PatrolRunTest::restorePatrolMode()
+void TestPatrolRun::restorePatrolMode()
 {
     QFETCH(QByteArray, stored);
     QFETCH(int, radio);
@@ -433,7 +433,7 @@ void PatrolRunTest::restorePatrolMode()
     QCOMPARE(other.rig.live.sleepTimeText(), QByteArray("777"));
 }
 
-void PatrolRunTest::saveAndLoadPlan()
+void TestPatrolRun::saveAndLoadPlan()
 {
     PageRig r;
     auto *save = r.page.findChild<QPushButton *>("Button2");
@@ -501,7 +501,7 @@ void PatrolRunTest::saveAndLoadPlan()
     QCOMPARE(r.memo()->toPlainText(), QStringLiteral("9>9"));
 }
 
-void PatrolRunTest::refusedSaveKeepsOldPlan()
+void TestPatrolRun::refusedSaveKeepsOldPlan()
 {
     PageRig r;
     const QString path = r.rig.dir.filePath(QStringLiteral("plan.TXT"));
@@ -533,7 +533,7 @@ void PatrolRunTest::refusedSaveKeepsOldPlan()
     QCOMPARE(file.readAll(), QByteArray("1>1\r\n"));
 }
 
-void PatrolRunTest::runnerRefusesEmptyTable()
+void TestPatrolRun::runnerRefusesEmptyTable()
 {
     Rig rig;
     PatrolRunner runner(rig.links, rig.live);
@@ -541,7 +541,7 @@ void PatrolRunTest::runnerRefusesEmptyTable()
     QVERIFY(!runner.isActive());
 }
 
-void PatrolRunTest::runningPatrolShowsWhereItIs()
+void TestPatrolRun::runningPatrolShowsWhereItIs()
 {
     PageRig r;
     QVERIFY(r.linked);
@@ -577,5 +577,5 @@ void PatrolRunTest::runningPatrolShowsWhereItIs()
     QTRY_COMPARE(memo->geometry(), memoBefore); // the plan text gets its room back
 }
 
-QTEST_MAIN(PatrolRunTest)
-#include "patrol_run_test.moc"
+QTEST_MAIN(TestPatrolRun)
+#include "tst_patrolrun.moc"
