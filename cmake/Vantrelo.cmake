@@ -16,7 +16,9 @@ function(vantrelo_library name)
 endfunction()
 
 # vantrelo_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [XVFB])
-# A Qt Test executable registered with CTest. GUI tests run on the offscreen platform.
+# A Qt Test executable registered with CTest. GUI tests run on the offscreen platform. An
+# executable that cannot run its cases on this machine exits 77 (see TestSkip.h): CTest
+# reports it as skipped, not passed.
 function(vantrelo_test name)
   cmake_parse_arguments(ARG "GUI;SERIAL_RUN" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -24,7 +26,7 @@ function(vantrelo_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   add_test(NAME ${name} COMMAND ${name})
   set(_env "QT_QPA_PLATFORM=offscreen" "LANG=C.UTF-8" ${ARG_ENV})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" SKIP_RETURN_CODE 77)
   if(ARG_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   else()

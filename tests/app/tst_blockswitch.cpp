@@ -97,7 +97,7 @@ void connectTcp(MainWindowFixture &f, TcpPeer &peer)
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
 
-class BlockSwitchTest final : public QObject
+class TestBlockSwitch final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -134,7 +134,7 @@ QImage gridImage(RoutingGridView *grid)
 }
 } // namespace
 
-void BlockSwitchTest::blockOnBothLinks()
+void TestBlockSwitch::blockOnBothLinks()
 {
     Pty pty;
     TcpPeer peer;
@@ -181,7 +181,7 @@ void BlockSwitchTest::blockOnBothLinks()
     QVERIFY(f.prompts.shown.isEmpty());
 }
 
-void BlockSwitchTest::templateCommandsOnTheWire()
+void TestBlockSwitch::templateCommandsOnTheWire()
 {
     Pty pty;
     MainWindowFixture f;
@@ -207,7 +207,7 @@ void BlockSwitchTest::templateCommandsOnTheWire()
     QTRY_COMPARE(f.logLines(), (QStringList {"BB020100", "BB020101"}));
 }
 
-void BlockSwitchTest::formatErrorShownForEachCell()
+void TestBlockSwitch::formatErrorShownForEachCell()
 {
     Pty pty;
     MainWindowFixture f;
@@ -238,7 +238,7 @@ void BlockSwitchTest::formatErrorShownForEachCell()
     QVERIFY(f.logLines().isEmpty());
 }
 
-void BlockSwitchTest::blockCorners_data()
+void TestBlockSwitch::blockCorners_data()
 {
     // Corners as cells of a 4 x 5 grid; column -1 is a point above and left of the grid,
     // column 99 a point right of the last cell in the given row.
@@ -260,7 +260,7 @@ void BlockSwitchTest::blockCorners_data()
         << QPoint(2, 0) << QPoint(99, 0) << QList<int> {3, 4};
 }
 
-void BlockSwitchTest::blockCorners()
+void TestBlockSwitch::blockCorners()
 {
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
@@ -293,7 +293,7 @@ void BlockSwitchTest::blockCorners()
                      outputs.contains(n + 1) ? QByteArray("3") : QByteArray());
 }
 
-void BlockSwitchTest::rightClickKeepsTheCorners()
+void TestBlockSwitch::rightClickKeepsTheCorners()
 {
     Pty pty;
     MainWindowFixture f;
@@ -316,7 +316,7 @@ void BlockSwitchTest::rightClickKeepsTheCorners()
     QCOMPARE(pty.readAtLeast(6, 5000), QByteArray("4V14V2"));
 }
 
-void BlockSwitchTest::displayNameIsTheRouteEntry()
+void TestBlockSwitch::displayNameIsTheRouteEntry()
 {
     Pty pty;
     MainWindowFixture f;
@@ -333,7 +333,7 @@ void BlockSwitchTest::displayNameIsTheRouteEntry()
     QCOMPARE(f.configVGA().ReadString(u("切换过程记录"), u("输出4"), "-"), QByteArray("DVD"));
 }
 
-void BlockSwitchTest::numberingFollowsTheGridNotTheCombo()
+void TestBlockSwitch::numberingFollowsTheGridNotTheCombo()
 {
     Pty pty;
     MainWindowFixture f;
@@ -349,7 +349,7 @@ void BlockSwitchTest::numberingFollowsTheGridNotTheCombo()
     QCOMPARE(f.grid()->cellText(1, 1), QByteArray("6.2"));
 }
 
-void BlockSwitchTest::deviceVanishesInTheMiddle()
+void TestBlockSwitch::deviceVanishesInTheMiddle()
 {
     Pty pty;
     TcpPeer peer;
@@ -380,7 +380,7 @@ void BlockSwitchTest::deviceVanishesInTheMiddle()
     QCOMPARE(f.prompts.errors().size(), 1);
 }
 
-void BlockSwitchTest::refusedRouteRecordEndsTheBlock()
+void TestBlockSwitch::refusedRouteRecordEndsTheBlock()
 {
     Pty pty;
     MainWindowFixture f;
@@ -405,7 +405,7 @@ void BlockSwitchTest::refusedRouteRecordEndsTheBlock()
     QCOMPARE(form.context().hd.RouteRecord[1], QByteArray());
 }
 
-void BlockSwitchTest::blockStaysHighlightedWhileSwitched()
+void TestBlockSwitch::blockStaysHighlightedWhileSwitched()
 {
     Pty pty;
     MainWindowFixture f;
@@ -435,14 +435,14 @@ void BlockSwitchTest::blockStaysHighlightedWhileSwitched()
             QCOMPARE(drawnHighlighted(grid, after, c, r), grid->item(r, c)->isSelected());
 }
 
-void BlockSwitchTest::progressShownAndStopEndsTheBlock_data()
+void TestBlockSwitch::progressShownAndStopEndsTheBlock_data()
 {
     QTest::addColumn<bool>("byEscape");
     QTest::newRow("Esc") << true;
     QTest::newRow("停止") << false;
 }
 
-void BlockSwitchTest::progressShownAndStopEndsTheBlock()
+void TestBlockSwitch::progressShownAndStopEndsTheBlock()
 {
     QFETCH(bool, byEscape);
     Pty pty;
@@ -487,7 +487,7 @@ void BlockSwitchTest::progressShownAndStopEndsTheBlock()
     QTRY_COMPARE(f.logLines(), expectedLog);
 }
 
-void BlockSwitchTest::unusedProgressLeavesTheWindowAsItWas()
+void TestBlockSwitch::unusedProgressLeavesTheWindowAsItWas()
 {
     Pty pty;
     MainWindowFixture f;
@@ -510,5 +510,5 @@ void BlockSwitchTest::unusedProgressLeavesTheWindowAsItWas()
     QTRY_COMPARE(QSize(f.grid()->columnWidth(0), f.grid()->rowHeight(0)), cellBefore);
 }
 
-QTEST_MAIN(BlockSwitchTest)
+QTEST_MAIN(TestBlockSwitch)
 #include "tst_blockswitch.moc"

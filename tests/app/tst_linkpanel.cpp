@@ -36,7 +36,7 @@ quint16 closedPort()
 }
 } // namespace
 
-class LinkPanelTest final : public QObject
+class TestLinkPanel final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -53,7 +53,7 @@ private Q_SLOTS:
     void receivedBytesReachTheLogWindow();
 };
 
-void LinkPanelTest::storedPortOpensAtStart()
+void TestLinkPanel::storedPortOpensAtStart()
 {
     Pty pty;
     QVERIFY(pty.isValid());
@@ -66,7 +66,7 @@ void LinkPanelTest::storedPortOpensAtStart()
     QCOMPARE(f.config().ReadString(u("串口设置"), u("串口"), "?"), pty.slavePath().toUtf8());
 }
 
-void LinkPanelTest::switchButtonTogglesThePort()
+void TestLinkPanel::switchButtonTogglesThePort()
 {
     Pty pty;
     MainWindowFixture f;
@@ -89,7 +89,7 @@ void LinkPanelTest::switchButtonTogglesThePort()
     QVERIFY(f.prompts.errors().isEmpty());
 }
 
-void LinkPanelTest::settingsDialogChangesThePort_data()
+void TestLinkPanel::settingsDialogChangesThePort_data()
 {
     QTest::addColumn<bool>("otherPort");
     QTest::addColumn<int>("baudRate");
@@ -97,7 +97,7 @@ void LinkPanelTest::settingsDialogChangesThePort_data()
     QTest::newRow("the baud rate alone is not stored") << false << 38400;
 }
 
-void LinkPanelTest::settingsDialogChangesThePort()
+void TestLinkPanel::settingsDialogChangesThePort()
 {
     QFETCH(bool, otherPort);
     QFETCH(int, baudRate);
@@ -127,7 +127,7 @@ void LinkPanelTest::settingsDialogChangesThePort()
     QCOMPARE(now.readAtLeast(3, 2000), QByteArray("2V2"));
 }
 
-void LinkPanelTest::settingsDialogCancelled()
+void TestLinkPanel::settingsDialogCancelled()
 {
     Pty pty;
     MainWindowFixture f;
@@ -142,7 +142,7 @@ void LinkPanelTest::settingsDialogCancelled()
     QCOMPARE(f.fileBytes("Config"), configBefore);
 }
 
-void LinkPanelTest::connectAndDisconnect()
+void TestLinkPanel::connectAndDisconnect()
 {
     TcpPeer peer;
     MainWindowFixture f;
@@ -182,7 +182,7 @@ void LinkPanelTest::connectAndDisconnect()
     QVERIFY(f.prompts.errors().isEmpty());
 }
 
-void LinkPanelTest::connectRefused_data()
+void TestLinkPanel::connectRefused_data()
 {
     QTest::addColumn<QString>("portText"); // "closed": a port nobody listens on
     QTest::addColumn<QString>("error"); // "%1": the port tried
@@ -198,7 +198,7 @@ void LinkPanelTest::connectRefused_data()
                                << "'70000' is not a valid port number (0..65535)";
 }
 
-void LinkPanelTest::connectRefused()
+void TestLinkPanel::connectRefused()
 {
     QFETCH(QString, portText);
     QFETCH(QString, error);
@@ -224,7 +224,7 @@ void LinkPanelTest::connectRefused()
 
 // A matrix that does not answer: the window keeps working for the 3 s of the attempt, the
 // button starts no second attempt, and the time-out is one error naming address and port.
-void LinkPanelTest::connectRunsBehindTheWindow()
+void TestLinkPanel::connectRunsBehindTheWindow()
 {
     FullBacklog silent;
     if (!silent.isValid())
@@ -264,7 +264,7 @@ void LinkPanelTest::connectRunsBehindTheWindow()
 
 // The connected event's own write is refused: that one error ends the click's work, so the
 // address is not stored as the last one that connected.
-void LinkPanelTest::refusedConnectedWriteEndsTheConnect()
+void TestLinkPanel::refusedConnectedWriteEndsTheConnect()
 {
     TcpPeer peer;
     MainWindowFixture f;
@@ -287,7 +287,7 @@ void LinkPanelTest::refusedConnectedWriteEndsTheConnect()
     QVERIFY(QFileInfo(configPath).isDir());
 }
 
-void LinkPanelTest::receivedBytesReachTheLogWindow()
+void TestLinkPanel::receivedBytesReachTheLogWindow()
 {
     Pty pty;
     MainWindowFixture f;
@@ -302,5 +302,5 @@ void LinkPanelTest::receivedBytesReachTheLogWindow()
     QVERIFY(!form5->isVisible());
 }
 
-QTEST_MAIN(LinkPanelTest)
+QTEST_MAIN(TestLinkPanel)
 #include "tst_linkpanel.moc"

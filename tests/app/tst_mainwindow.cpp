@@ -44,7 +44,7 @@ int visibleInputs(MainWindow &form)
 }
 } // namespace
 
-class MainWindowTest final : public QObject
+class TestMainWindow final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void refusedHotKeyEndsStartUp();
 };
 
-void MainWindowTest::firstRun()
+void TestMainWindow::firstRun()
 {
     MainWindowFixture f;
     MainWindow &form = f.start();
@@ -129,7 +129,7 @@ void MainWindowTest::firstRun()
     QVERIFY(!f.fileExists("Save"));
 }
 
-void MainWindowTest::restoresStoredState()
+void TestMainWindow::restoresStoredState()
 {
     MainWindowFixture f;
     IniFile config = f.config();
@@ -170,7 +170,7 @@ void MainWindowTest::restoresStoredState()
     QCOMPARE(f.fileBytes("Config"), configBefore);
 }
 
-void MainWindowTest::storedTab_data()
+void TestMainWindow::storedTab_data()
 {
     QTest::addColumn<QByteArray>("stored"); // empty: no key
     QTest::addColumn<QString>("shown");
@@ -182,7 +182,7 @@ void MainWindowTest::storedTab_data()
     QTest::newRow("text") << QByteArray("two") << "TabSheet2";
 }
 
-void MainWindowTest::storedTab()
+void TestMainWindow::storedTab()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QString, shown);
@@ -195,7 +195,7 @@ void MainWindowTest::storedTab()
     QCOMPARE(f.fileBytes("Config"), before); // selecting by code stores nothing
 }
 
-void MainWindowTest::userTabChangeIsStored()
+void TestMainWindow::userTabChangeIsStored()
 {
     MainWindowFixture f;
     f.config().WriteString(u("控制界面"), u("活动界面"), "7");
@@ -207,7 +207,7 @@ void MainWindowTest::userTabChangeIsStored()
     QCOMPARE(f.config().ReadInteger(u("控制界面"), u("活动界面"), -9), 0);
 }
 
-void MainWindowTest::hdSetButtonStoresLayoutAndNames()
+void TestMainWindow::hdSetButtonStoresLayoutAndNames()
 {
     MainWindowFixture f;
     IniFile vga = f.configVGA();
@@ -242,7 +242,7 @@ void MainWindowTest::hdSetButtonStoresLayoutAndNames()
     QCOMPARE(visibleInputs(form), 8);
 }
 
-void MainWindowTest::hdRebuildRemovesOutputNamesBeyondTheGrid_data()
+void TestMainWindow::hdRebuildRemovesOutputNamesBeyondTheGrid_data()
 {
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("rows");
@@ -251,7 +251,7 @@ void MainWindowTest::hdRebuildRemovesOutputNamesBeyondTheGrid_data()
     QTest::newRow("4 x 3") << 4 << 3;
 }
 
-void MainWindowTest::hdRebuildRemovesOutputNamesBeyondTheGrid()
+void TestMainWindow::hdRebuildRemovesOutputNamesBeyondTheGrid()
 {
     QFETCH(int, columns);
     QFETCH(int, rows);
@@ -278,7 +278,7 @@ void MainWindowTest::hdRebuildRemovesOutputNamesBeyondTheGrid()
                  k <= kept ? "name" + QByteArray::number(k) : QByteArray("-"));
 }
 
-void MainWindowTest::hotKeyDuringRecallWaitsForItsEnd()
+void TestMainWindow::hotKeyDuringRecallWaitsForItsEnd()
 {
     Pty pty;
     RecordingHotKeyService service;
@@ -310,14 +310,14 @@ void MainWindowTest::hotKeyDuringRecallWaitsForItsEnd()
     QVERIFY(pty.readFor(200).isEmpty());
 }
 
-void MainWindowTest::recallShowsProgressAndStops_data()
+void TestMainWindow::recallShowsProgressAndStops_data()
 {
     QTest::addColumn<bool>("byEscape");
     QTest::newRow("Esc") << true;
     QTest::newRow("停止") << false;
 }
 
-void MainWindowTest::recallShowsProgressAndStops()
+void TestMainWindow::recallShowsProgressAndStops()
 {
     QFETCH(bool, byEscape);
     Pty pty;
@@ -356,7 +356,7 @@ void MainWindowTest::recallShowsProgressAndStops()
     QCOMPARE(f.logLines(), QStringList {u("场景调用已停止：已调用2/4个输出，停于输出2之后")});
 }
 
-void MainWindowTest::closingDuringRecallStillEnds()
+void TestMainWindow::closingDuringRecallStillEnds()
 {
     MainWindowFixture f;
     f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 5); // 200 ms
@@ -369,7 +369,7 @@ void MainWindowTest::closingDuringRecallStillEnds()
     QCOMPARE(f.exitCodes.first(), 0);
 }
 
-void MainWindowTest::setButtonsRefuseBadInputCount_data()
+void TestMainWindow::setButtonsRefuseBadInputCount_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("combo");
@@ -386,7 +386,7 @@ void MainWindowTest::setButtonsRefuseBadInputCount_data()
     }
 }
 
-void MainWindowTest::setButtonsRefuseBadInputCount()
+void TestMainWindow::setButtonsRefuseBadInputCount()
 {
     QFETCH(QString, button);
     QFETCH(QString, combo);
@@ -411,7 +411,7 @@ void MainWindowTest::setButtonsRefuseBadInputCount()
     QCOMPARE(visibleInputs(form), 24);
 }
 
-void MainWindowTest::sdSetButtonStoresItsLayout()
+void TestMainWindow::sdSetButtonStoresItsLayout()
 {
     MainWindowFixture f;
     f.start();
@@ -427,7 +427,7 @@ void MainWindowTest::sdSetButtonStoresItsLayout()
     QCOMPARE(f.grid()->columnCount(), 2); // the SD profile has no grid
 }
 
-void MainWindowTest::intervalChange()
+void TestMainWindow::intervalChange()
 {
     MainWindowFixture f;
     f.config().WriteInteger(u("行列设置"), u("切换间隔时间"), 4);
@@ -451,7 +451,7 @@ void MainWindowTest::intervalChange()
     QCOMPARE(f.fileBytes("ConfigVGA"), vgaBefore);
 }
 
-void MainWindowTest::keyFilters_data()
+void TestMainWindow::keyFilters_data()
 {
     QTest::addColumn<QString>("widget");
     QTest::addColumn<QString>("typed");
@@ -476,7 +476,7 @@ void MainWindowTest::keyFilters_data()
                                << "500";
 }
 
-void MainWindowTest::keyFilters()
+void TestMainWindow::keyFilters()
 {
     QFETCH(QString, widget);
     QFETCH(QString, typed);
@@ -496,7 +496,7 @@ void MainWindowTest::keyFilters()
     QCOMPARE(edit->text(), expected.chopped(1));
 }
 
-void MainWindowTest::keyFilterJudgesWholeCharacters()
+void TestMainWindow::keyFilterJudgesWholeCharacters()
 {
     MainWindowFixture f;
     f.start();
@@ -520,7 +520,7 @@ void MainWindowTest::keyFilterJudgesWholeCharacters()
     QCOMPARE(port->text(), QStringLiteral("7."));
 }
 
-void MainWindowTest::pasteIsNotFiltered()
+void TestMainWindow::pasteIsNotFiltered()
 {
     MainWindowFixture f;
     f.start();
@@ -532,7 +532,7 @@ void MainWindowTest::pasteIsNotFiltered()
     QCOMPARE(port->text(), QStringLiteral("x1"));
 }
 
-void MainWindowTest::templateCheckBoxes()
+void TestMainWindow::templateCheckBoxes()
 {
     MainWindowFixture f;
     MainWindow &form = f.start();
@@ -552,7 +552,7 @@ void MainWindowTest::templateCheckBoxes()
     QVERIFY(!ctx.hd.UseTemplate);
 }
 
-void MainWindowTest::inputMenuCaptionsShownAsTheyAre()
+void TestMainWindow::inputMenuCaptionsShownAsTheyAre()
 {
     MainWindowFixture f;
     MainWindow &form = f.start();
@@ -571,7 +571,7 @@ void MainWindowTest::inputMenuCaptionsShownAsTheyAre()
     QCOMPARE(actions.at(256)->objectName(), QStringLiteral("InputV256"));
 }
 
-void MainWindowTest::resizeRule()
+void TestMainWindow::resizeRule()
 {
     MainWindowFixture f;
     f.configVGA().WriteInteger(u("行列设置"), u("行"), 2); // 4 columns
@@ -598,7 +598,7 @@ void MainWindowTest::resizeRule()
     QCOMPARE(panel4->y(), (page->height() - panel4->height()) / 2);
 }
 
-void MainWindowTest::auxiliaryWindows_data()
+void TestMainWindow::auxiliaryWindows_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("caption");
@@ -608,7 +608,7 @@ void MainWindowTest::auxiliaryWindows_data()
     QTest::newRow("SpeedButton2") << "SpeedButton2" << u("修改控制指令");
 }
 
-void MainWindowTest::auxiliaryWindows()
+void TestMainWindow::auxiliaryWindows()
 {
     QFETCH(QString, button);
     QFETCH(QString, caption);
@@ -633,7 +633,7 @@ void MainWindowTest::auxiliaryWindows()
     QVERIFY(modal);
 }
 
-void MainWindowTest::logWindowIsModeless()
+void TestMainWindow::logWindowIsModeless()
 {
     MainWindowFixture f;
     f.start();
@@ -645,7 +645,7 @@ void MainWindowTest::logWindowIsModeless()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void MainWindowTest::closeEndsWithExitCodeZero()
+void TestMainWindow::closeEndsWithExitCodeZero()
 {
     MainWindowFixture f;
     f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 12); // 1000 ms
@@ -680,7 +680,7 @@ private:
 };
 } // namespace
 
-void MainWindowTest::refusedHotKeyEndsStartUp()
+void TestMainWindow::refusedHotKeyEndsStartUp()
 {
     MainWindowFixture f;
     RefusingHotKeys refusing;
@@ -694,5 +694,5 @@ void MainWindowTest::refusedHotKeyEndsStartUp()
     QVERIFY(!form.context().links.isSerialOpen());
 }
 
-QTEST_MAIN(MainWindowTest)
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

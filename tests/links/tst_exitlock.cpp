@@ -82,7 +82,7 @@ QByteArray openAsAnotherUser(const QString &portPath)
 
 } // namespace
 
-class ExitLockTest final : public QObject
+class TestExitLock final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void noLockIsLeftBehind();
 };
 
-void ExitLockTest::noLockIsLeftBehind_data()
+void TestExitLock::noLockIsLeftBehind_data()
 {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<bool>("secondCopy");
@@ -100,7 +100,7 @@ void ExitLockTest::noLockIsLeftBehind_data()
     QTest::newRow("a second copy, then SIGTERM") << int(SIGTERM) << true;
 }
 
-void ExitLockTest::noLockIsLeftBehind()
+void TestExitLock::noLockIsLeftBehind()
 {
     QFETCH(int, signalNumber);
     QFETCH(bool, secondCopy);
@@ -157,5 +157,5 @@ void ExitLockTest::noLockIsLeftBehind()
     QCOMPARE(openAsAnotherUser(pty.slavePath()), QByteArray("opened"));
 }
 
-QTEST_GUILESS_MAIN(ExitLockTest)
+QTEST_GUILESS_MAIN(TestExitLock)
 #include "tst_exitlock.moc"

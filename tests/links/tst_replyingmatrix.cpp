@@ -49,14 +49,14 @@ private:
 };
 } // namespace
 
-class ReplyingMatrixTest final : public QObject
+class TestReplyingMatrix final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void blockSwitchesAgainstAnAnsweringMatrix();
 };
 
-void ReplyingMatrixTest::blockSwitchesAgainstAnAnsweringMatrix()
+void TestReplyingMatrix::blockSwitchesAgainstAnAnsweringMatrix()
 {
     constexpr int blocks = 20;
     constexpr int outputs = 256; // a 16 x 16 grid
@@ -118,5 +118,5 @@ void ReplyingMatrixTest::blockSwitchesAgainstAnAnsweringMatrix()
     QCOMPARE(tcpPeer.received(), expected);
 }
 
-QTEST_MAIN(ReplyingMatrixTest)
+QTEST_MAIN(TestReplyingMatrix)
 #include "tst_replyingmatrix.moc"

@@ -3,7 +3,7 @@
 # checked by lintian (no error, no warning), desktop-file-validate, and for its contents:
 # both manual pages, the copyright file, the changelog, nothing outside /usr, and the
 # dependencies computed from the linked libraries besides the font and Qt's translations.
-# Usage: package_lint.sh <build folder>. Exit 77 (skipped) when a tool is missing.
+# Usage: tst_packagelint.sh <build folder>. Exit 77 (skipped) when a tool is missing.
 set -uo pipefail
 build="$1"
 for tool in cpack lintian desktop-file-validate dpkg-deb dpkg-shlibdeps help2man; do
