@@ -1,7 +1,9 @@
 // The real program holds its serial port's lock file (QSerialPort takes one in /run/lock on
 // Linux) and must not leave it behind, whichever way it ends: a lock left by root keeps every
 // other user off the port.
+#include "ChildAnswer.h"
 #include "Gbk.h"
+#include "ProgramCopy.h"
 #include "Pty.h"
 
 #include <QDir>
@@ -19,25 +21,6 @@
 
 namespace {
 
-// Where QSerialPort keeps the lock of a port: "/dev/pts/3" -> "/run/lock/LCK..pts_3".
-QString lockFileOf(const QString &portPath)
-{
-    QString name = portPath;
-    if (name.startsWith(QLatin1String("/dev/")))
-        name = name.mid(5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QStringLiteral("/run/lock/LCK..") + name;
-}
-
-QString programCopy(const QTemporaryDir &dir)
-{
-    const QString exe = dir.filePath(QStringLiteral("vantrelo"));
-    if (!QFile::copy(QStringLiteral(VANTRELO_PATH), exe))
-        return {};
-    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
-    return exe;
-}
-
 void startCopy(QProcess &process, const QString &exe)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,32 +35,15 @@ void startCopy(QProcess &process, const QString &exe)
 // that root left behind would keep that user off the port.
 QByteArray openAsAnotherUser(const QString &portPath)
 {
-    int out[2];
-    if (::pipe(out) != 0)
-        return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(out[0]);
-        QByteArray answer;
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            answer = "could not become nobody: " + QByteArray(std::strerror(errno));
-        } else {
-            QSerialPort port(portPath);
-            answer = port.open(QIODevice::ReadWrite) ? QByteArray("opened")
-                                                     : port.errorString().toUtf8();
-            port.close();
-        }
-        [[maybe_unused]] ssize_t n = ::write(out[1], answer.constData(), answer.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    QByteArray answer;
-    char buf[512];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-        answer += QByteArray(buf, int(n));
-    ::close(out[0]);
-    ::waitpid(pid, nullptr, 0);
-    return answer;
+    return ChildAnswer::run([&]() -> QByteArray {
+        if (const QByteArray why = ChildAnswer::dropRoot(); !why.isEmpty())
+            return why;
+        QSerialPort port(portPath);
+        const QByteArray answer
+            = port.open(QIODevice::ReadWrite) ? QByteArray("opened") : port.errorString().toUtf8();
+        port.close();
+        return answer;
+    });
 }
 
 } // namespace
@@ -107,7 +73,7 @@ void TestExitLock::noLockIsLeftBehind()
     Pty pty;
     QVERIFY(pty.isValid());
     QTemporaryDir dir;
-    const QString exe = programCopy(dir);
+    const QString exe = copyProgram(QStringLiteral(VANTRELO_PATH), dir);
     QVERIFY(!exe.isEmpty());
     QFile config(dir.filePath(QStringLiteral("Config")));
     QVERIFY(config.open(QIODevice::WriteOnly));
@@ -115,7 +81,7 @@ void TestExitLock::noLockIsLeftBehind()
     config.close();
     // A lock left by a process that is gone may be there already: it is no error, and the
     // program takes it over.
-    const QString lock = lockFileOf(pty.slavePath());
+    const QString lock = serialLockFile(pty.slavePath());
     const auto lockHolder = [&] {
         QFile f(lock);
         return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().toLongLong() : 0;

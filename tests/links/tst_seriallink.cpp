@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "ChildAnswer.h"
 #include "LinkWaits.h"
 #include "Links.h"
 #include "Pty.h"
@@ -34,38 +35,6 @@ private:
         return {};
     }
 
-    // Runs body in a child process and returns what it wrote to the pipe it was given.
-    static QByteArray inChild(const std::function<QByteArray()> &body, int readyFd = -1)
-    {
-        int out[2];
-        if (::pipe(out) != 0)
-            return "pipe failed";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(out[0]);
-            const QByteArray answer = body();
-            [[maybe_unused]] ssize_t n = ::write(out[1], answer.constData(), answer.size());
-            ::close(out[1]);
-            if (readyFd >= 0) // hold on until the parent is done
-                ::pause();
-            ::_exit(0);
-        }
-        ::close(out[1]);
-        QByteArray answer;
-        char buf[1024];
-        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) {
-            answer += QByteArray(buf, int(n));
-            if (readyFd >= 0)
-                break; // the child stays alive, holding what it opened
-        }
-        ::close(out[0]);
-        if (readyFd >= 0)
-            m_heldBy = pid;
-        else
-            ::waitpid(pid, nullptr, 0);
-        return answer;
-    }
-
     static QByteArray openAsChild(const QString &name)
     {
         Links links;
@@ -81,14 +50,7 @@ private:
     static inline pid_t m_heldBy = 0;
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        if (m_heldBy > 0) {
-            ::kill(m_heldBy, SIGKILL);
-            ::waitpid(m_heldBy, nullptr, 0);
-            m_heldBy = 0;
-        }
-    }
+    void cleanup() { ChildAnswer::end(m_heldBy); }
 
     // The first line keeps its number (2 missing, 5 in use or no access); the second names the
     // port and says what to do.
@@ -132,7 +94,7 @@ private Q_SLOTS:
             name = pty.slavePath();
         } else if (kind == "process") {
             name = pty.slavePath();
-            const QByteArray held = inChild(
+            const QByteArray held = ChildAnswer::runAndHold(
                 [&]() -> QByteArray {
                     auto *holder = new Links; // kept open until the child is killed
                     holder->setPortName(name);
@@ -143,7 +105,7 @@ private Q_SLOTS:
                     }
                     return "opened";
                 },
-                1);
+                m_heldBy);
             QCOMPARE(held, QByteArray("opened"));
         } else {
             name = pty.slavePath();
@@ -152,9 +114,9 @@ private Q_SLOTS:
                 // Root opens any node: the open runs as nobody, against a node only root may use.
                 QCOMPARE(::chown(path.constData(), 0, 0), 0);
                 QCOMPARE(::chmod(path.constData(), 0600), 0);
-                message = QString::fromUtf8(inChild([&]() -> QByteArray {
-                    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                        return "could not become nobody: " + QByteArray(std::strerror(errno));
+                message = QString::fromUtf8(ChildAnswer::run([&]() -> QByteArray {
+                    if (const QByteArray why = ChildAnswer::dropRoot(); !why.isEmpty())
+                        return why;
                     return openAsChild(name);
                 }));
             } else {
