@@ -165,6 +165,21 @@ def rows_for(d, quick):
         add("Start-up: peak RSS over the bare window's, worst repeat", f(w["hwm_over_bare_kb"] / 1024) + " MB",
             "–", "–", "≤ 8 MB", w["hwm_over_bare_kb"] <= 8 * 1024, c)
 
+    r = load(d, "startprofile")
+    if r:
+        c = command(r, "startprofile")
+        v, b = r["vantrelo"], r["bare"]
+        add("Start-up profile (diagnostic): files opened in the first 2 s, of them settings files",
+            "%d (%d)" % (v["files"]["opens"], v["files"]["settings_file_opens"]), "–",
+            "%d (bare window)" % b["files"]["opens"], "–", None, c)
+        top = lambda xs: ", ".join("%s %s %%" % (n.replace(".so", "").split(".so")[0], f(p, 0)) for n, p in xs[:7])
+        add("Start-up profile (diagnostic): CPU samples by library, first 2 s (perf)",
+            top(v["cpu_by_library_pct"]), "–", "bare: " + top(b["cpu_by_library_pct"]), "–", None, c)
+        mem = lambda m: "%s MB: " % f(m["total_kb"] / 1024) + ", ".join(
+            "%s %s" % (n, f(kb / 1024)) for n, kb in m["top"][:7])
+        add("Start-up profile (diagnostic): RSS by mapping 1.5 s after the window is up, MB",
+            mem(v["memory"]), "–", "bare: " + mem(b["memory"]), "–", None, c)
+
     r = load(d, "monitor")
     if r:
         c = command(r, "monitor")
@@ -222,7 +237,7 @@ def main():
     body = ["| " + " | ".join(r[:6]) + " | `" + r[6] + "` |" for r in rows]
     loads = []
     for bench in ("startup", "hotkey", "blockswitch", "blockswitch_tmpfs", "scene", "scene_tmpfs",
-                  "cellcost", "patrolplan", "monitor", "patrol"):
+                  "cellcost", "patrolplan", "startprofile", "monitor", "patrol"):
         r = load(d, bench)
         if r and "loadavg" in r:
             loads.append("%s %.0f→%.0f (ended %s)" % (bench, r["loadavg"][0], r["loadavg"][1],

@@ -5,7 +5,7 @@ sends on a pseudo-terminal. Results go to a JSON file per benchmark.
 
 usage: vbench.py EXE OUTDIR NAME [--quick] [--minutes M] [--mb 1,10] [--repeat N]
 NAME: blockswitch | blockswitch_tmpfs | scene | scene_tmpfs | cellcost | patrol | patrolplan |
-      hotkey | startup | monitor
+      hotkey | startup | startprofile | monitor
 """
 
 import json
@@ -19,6 +19,7 @@ import time
 sys.dont_write_bytecode = True  # keep bench/ free of build products
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib as B  # noqa: E402
+import startprofile  # noqa: E402
 
 # Positions in the main window (1024 x 715 at the top left of a screen without a window
 # manager), taken from a screenshot; the grid cells of a 16 x 16 grid are 60 x 31.
@@ -642,7 +643,8 @@ BENCHES = {"blockswitch": repeated(bench_blockswitch),
            "scene_tmpfs": repeated(bench_scene_tmpfs), "patrol": bench_patrol,
            "cellcost": lambda exe, args: repeated_cellcost(exe, args),
            "patrolplan": lambda exe, args: repeated_patrolplan(exe, args),
-           "hotkey": bench_hotkey_repeated, "startup": bench_startup, "monitor": bench_monitor}
+           "hotkey": bench_hotkey_repeated, "startup": bench_startup, "monitor": bench_monitor,
+           "startprofile": startprofile.bench_startprofile}
 
 
 def repeated_cellcost(exe, args):
