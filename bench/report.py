@@ -8,6 +8,7 @@ The part of README between the markers of the table NAME ("full" by default, "qu
 import json
 import os
 import platform
+import re
 import sys
 import time
 
@@ -172,7 +173,7 @@ def rows_for(d, quick):
         add("Start-up profile (diagnostic): files opened in the first 2 s, of them settings files",
             "%d (%d)" % (v["files"]["opens"], v["files"]["settings_file_opens"]), "–",
             "%d (bare window)" % b["files"]["opens"], "–", None, c)
-        top = lambda xs: ", ".join("%s %s %%" % (n.replace(".so", "").split(".so")[0], f(p, 0)) for n, p in xs[:7])
+        top = lambda xs: ", ".join("%s %s %%" % (re.sub(r"\.so(\.\d+)*$", "", n), f(p, 0)) for n, p in xs[:7])
         add("Start-up profile (diagnostic): CPU samples by library, first 2 s (perf)",
             top(v["cpu_by_library_pct"]), "–", "bare: " + top(b["cpu_by_library_pct"]), "–", None, c)
         mem = lambda m: "%s MB: " % f(m["total_kb"] / 1024) + ", ".join(
