@@ -8,6 +8,7 @@ class DigitKeyFilter;
 class PatrolRunner;
 class QComboBox;
 class QKeyEvent;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -46,6 +47,7 @@ private:
     void setPlanLines(const QList<QByteArray> &lines);
     void fillPlanText(const QString &text);
     void patrolFailed(const QString &message);
+    void showProgress(int step, int line, int passesDone);
 
     AppContext &m_ctx;
     PatrolRunner *m_runner;
@@ -59,4 +61,7 @@ private:
     QRadioButton *m_radio5;
     QRadioButton *m_radio6;
     QPlainTextEdit *m_planText;
+    // Where a running patrol is; hidden while none runs.
+    QLabel *m_status;
+    QList<QByteArray> m_runLines; // the plan lines of the running patrol
 };
