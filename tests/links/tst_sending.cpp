@@ -57,33 +57,30 @@ private:
 private Q_SLOTS:
     void bothLinksGetTheSameBytesSerialFirst()
     {
-        Pty pty;
-        TcpPeer peer;
-        Links links;
-        QVERIFY(LinkWaits::openSerial(links, pty));
-        QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
+        WiredLinks wired;
+        QVERIFY(wired.openBoth());
 
         // When the TCP write goes out, the serial bytes must already be at the device.
         QByteArray serialBeforeTcp;
         int tcpWrites = 0;
-        connect(links.tcpSocket(), &QTcpSocket::bytesWritten, this, [&] {
+        connect(wired.links.tcpSocket(), &QTcpSocket::bytesWritten, this, [&] {
             ++tcpWrites;
             char buf[1024];
-            for (ssize_t n; (n = ::read(pty.masterFd(), buf, sizeof buf)) > 0;)
+            for (ssize_t n; (n = ::read(wired.pty.masterFd(), buf, sizeof buf)) > 0;)
                 serialBeforeTcp += QByteArray(buf, int(n));
         });
 
         const QByteArray all = allByteValues();
-        links.SendToLinks(all);
+        wired.links.SendToLinks(all);
         QTRY_COMPARE(tcpWrites, 1);
         QCOMPARE(serialBeforeTcp, all);
-        links.SendToLinks("3V5");
+        wired.links.SendToLinks("3V5");
         QTRY_COMPARE(tcpWrites, 2);
         QCOMPARE(serialBeforeTcp, all + "3V5");
 
-        QCOMPARE(peer.readAtLeast(259, 3000), all + "3V5");
-        QCOMPARE(pty.readFor(50), QByteArray());
-        QCOMPARE(peer.received(), all + "3V5");
+        QCOMPARE(wired.peer.readAtLeast(259, 3000), all + "3V5");
+        QCOMPARE(wired.pty.readFor(50), QByteArray());
+        QCOMPARE(wired.peer.received(), all + "3V5");
     }
 
     void nothingIsWrittenOrReported_data()
@@ -118,11 +115,8 @@ private Q_SLOTS:
     // each worker's commands in its own order, on both links.
     void workersSendWholeCommands()
     {
-        Pty pty;
-        TcpPeer peer;
-        Links links;
-        QVERIFY(LinkWaits::openSerial(links, pty));
-        QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
+        WiredLinks wired;
+        QVERIFY(wired.openBoth());
 
         constexpr int perWorker = 100;
         QAtomicInt nextWorker = 0;
@@ -132,8 +126,9 @@ private Q_SLOTS:
                 const char tag = char('A' + nextWorker.fetchAndAddOrdered(1));
                 for (int i = 0; i < perWorker; ++i) {
                     try {
-                        links.SendToLinks(QByteArray(1, tag)
-                                          + QByteArray::number(i).rightJustified(3, '0') + ';');
+                        wired.links.SendToLinks(QByteArray(1, tag)
+                                                + QByteArray::number(i).rightJustified(3, '0')
+                                                + ';');
                     } catch (const AppError &) {
                         failures.fetchAndAddOrdered(1);
                     }
@@ -143,8 +138,8 @@ private Q_SLOTS:
         QCOMPARE(failures.loadAcquire(), 0);
 
         const int total = 2 * perWorker * 5;
-        const QByteArray serial = pty.readAtLeast(total, 5000);
-        const QByteArray tcp = peer.readAtLeast(total, 5000);
+        const QByteArray serial = wired.pty.readAtLeast(total, 5000);
+        const QByteArray tcp = wired.peer.readAtLeast(total, 5000);
         QCOMPARE(serial.size(), total);
         QCOMPARE(tcp, serial);
         int next[2] = {0, 0};

@@ -47,6 +47,14 @@ private:
         child<QPlainTextEdit>(form, "mmo3")->setPlainText(text);
     }
 
+    // Turns framing on with the given gap and returns the view the frames go to.
+    static LineMonitorView *frameByGap(LogWindow &form, int gapMs)
+    {
+        child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
+        child<QSpinBox>(form, "SpinFrameGap")->setValue(gapMs);
+        return child<LineMonitorView>(form, "mmo2");
+    }
+
 private Q_SLOTS:
     void init() { m_prompts = RecordingPrompts(); }
 
@@ -370,19 +378,16 @@ private Q_SLOTS:
         QFETCH(bool, hex);
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
-        Pty pty;
-        TcpPeer peer;
-        Links links;
-        QVERIFY(LinkWaits::openSerial(links, pty));
-        QVERIFY(LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port()));
+        WiredLinks wired;
+        QVERIFY(wired.openBoth());
         QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow form(wired.links, m_prompts, &main);
         form.show();
         setSendBox(form, text, hex);
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
-        QCOMPARE(pty.readAtLeast(bytes.size(), 3000), bytes);
-        QCOMPARE(pty.readFor(100), QByteArray());
-        QCOMPARE(peer.readAtLeast(1, 200), QByteArray());
+        QCOMPARE(wired.pty.readAtLeast(bytes.size(), 3000), bytes);
+        QCOMPARE(wired.pty.readFor(100), QByteArray());
+        QCOMPARE(wired.peer.readAtLeast(1, 200), QByteArray());
         QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(), text);
     }
 
@@ -488,9 +493,7 @@ private Q_SLOTS:
         Links links;
         QWidget main;
         LogWindow form(links, m_prompts, &main);
-        child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
-        child<QSpinBox>(form, "SpinFrameGap")->setValue(10000);
-        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
+        auto *mmo2 = frameByGap(form, 10000);
         emit links.serialReceived("A");
         emit links.serialReceived("B");
         QCOMPARE(mmo2->lineCount(), 0);
@@ -508,9 +511,7 @@ private Q_SLOTS:
         Links links;
         QWidget main;
         LogWindow form(links, m_prompts, &main);
-        child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
-        child<QSpinBox>(form, "SpinFrameGap")->setValue(10000);
-        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
+        auto *mmo2 = frameByGap(form, 10000);
         const QByteArray stream(5000, 'x');
         emit links.serialReceived(stream);
         QCOMPARE(mmo2->lineCount(), 1);
