@@ -1,8 +1,6 @@
 #pragma once
 
 #include "Links.h"
-#include "Pty.h"
-#include "TcpPeer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -19,31 +17,4 @@ inline bool connectTcp(Links &links, const QString &host, quint16 port, int time
     return up.count() > 0 || up.wait(timeoutMs);
 }
 
-// Opens the serial link on the slave side of the pair; false when the pair or the port did
-// not open.
-inline bool openSerial(Links &links, const Pty &pty)
-{
-    if (!pty.isValid())
-        return false;
-    links.setPortName(pty.slavePath());
-    links.openSerial();
-    return links.isSerialOpen();
-}
-
 } // namespace LinkWaits
-
-// Links on both wires: serial on a pseudo-terminal pair, TCP to a local peer. Nothing is
-// opened until the test asks.
-struct WiredLinks
-{
-    Pty pty;
-    TcpPeer peer;
-    Links links;
-
-    bool openSerial() { return LinkWaits::openSerial(links, pty); }
-    bool connectTcp()
-    {
-        return LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port());
-    }
-    bool openBoth() { return openSerial() && connectTcp(); }
-};

@@ -1,5 +1,5 @@
 #include "AppError.h"
-#include "LinkWaits.h"
+#include "PtyLinks.h"
 #include "LinkWatch.h"
 #include "Links.h"
 #include "Pty.h"

@@ -1,6 +1,6 @@
 #include "AppError.h"
 #include "ChildAnswer.h"
-#include "LinkWaits.h"
+#include "PtyLinks.h"
 #include "Links.h"
 #include "Pty.h"
 

@@ -134,7 +134,7 @@ void TestPace::dueTimes()
 
 void TestPace::blockSwitchAbsorbsSlowSends()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     constexpr int Side = 5;
     constexpr int Interval = 60;
@@ -162,7 +162,7 @@ void TestPace::blockSwitchAbsorbsSlowSends()
 
 void TestPace::recallAbsorbsSlowWork()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     constexpr int Outputs = 25;
     constexpr int Interval = 40;
@@ -190,7 +190,7 @@ void TestPace::recallAbsorbsSlowWork()
 
 void TestPace::patrolAbsorbsSlowSendsAcrossPasses()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     // One line and no interval: every pass is one 80 ms pause and one send, so only a
     // schedule that goes on from pass to pass keeps the sends 80 ms apart.

@@ -34,7 +34,7 @@ const QString IntervalKey = QString::fromUtf8("间隔时间");
 // The page on a rig with the serial link open.
 struct PageRig
 {
-    Rig rig;
+    SwitchingRig rig;
     bool linked = rig.openSerial();
     PatrolPage page {rig.ctx};
 
@@ -220,7 +220,7 @@ void TestPatrolRun::newStartEndsPausingPass()
 {
     // Stopped and started again at once while the pass of the first run sleeps: that pass
     // must end at once and never send again, the second plan runs alone.
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     PatrolRunner runner(rig.links, rig.live);
     rig.live.setSleepTimeText("5000");
@@ -585,7 +585,7 @@ void TestPatrolRun::refusedSaveKeepsOldPlan()
 
 void TestPatrolRun::runnerRefusesEmptyTable()
 {
-    Rig rig;
+    SwitchingRig rig;
     PatrolRunner runner(rig.links, rig.live);
     QVERIFY_THROWS_EXCEPTION(AppError, runner.start(std::make_shared<PatrolTable>()));
     QVERIFY(!runner.isActive());

@@ -63,7 +63,7 @@ private Q_SLOTS:
 
 void TestScenes::buttonsAndLayout()
 {
-    Rig rig;
+    SwitchingRig rig;
     ScenePage page(rig.ctx);
     page.createSceneButtons();
     page.createSceneButtons(); // a second call must not make a second set
@@ -104,7 +104,7 @@ void TestScenes::buttonsAndLayout()
 
 void TestScenes::resizeRule()
 {
-    Rig rig;
+    SwitchingRig rig;
     ScenePage page(rig.ctx);
     page.createSceneButtons();
     page.resize(1001, 601);
@@ -121,7 +121,7 @@ void TestScenes::resizeRule()
 
 void TestScenes::saveShrinksAndRecallRestoresAll()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     ScenePage page(rig.ctx);
     page.createSceneButtons();
@@ -172,7 +172,7 @@ void TestScenes::saveShrinksAndRecallRestoresAll()
 
 void TestScenes::neverSavedSceneSendsZero()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     ScenePage page(rig.ctx);
     page.createSceneButtons();
@@ -213,7 +213,7 @@ void TestScenes::namedEntriesGoOutAsInputNumbers()
     QFETCH(QByteArray, entry2);
     QFETCH(QByteArray, wire);
 
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     rig.view.hd.rows = QStringLiteral("1");
     rig.view.menuCaptions[5] = "DVD";
@@ -256,7 +256,7 @@ void TestScenes::recallStopsAtConversionError()
     QFETCH(QByteArray, wire);
     QFETCH(QString, error);
 
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     rig.view.hd.interval = interval;
     if (!conv.isEmpty()) {
@@ -283,7 +283,7 @@ void TestScenes::recallStopsAtConversionError()
 
 void TestScenes::formatErrorOncePerOutput()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     setTemplate(rig.hd, "AA", "0f"); // the comparison is exact
     rig.hd.UseTemplate = true;
@@ -306,7 +306,7 @@ void TestScenes::formatErrorOncePerOutput()
 
 void TestScenes::withoutLinkRecordsChangeAndGridIsRebuilt()
 {
-    Rig rig;
+    SwitchingRig rig;
     rig.save.WriteString(HdScene3, routeKey(2), "7");
     Scenes(rig.ctx).recall(MatrixProfile::Kind::HD, HdScene3);
     QCOMPARE(rig.hd.RouteRecord[1], QByteArray("7"));
@@ -317,7 +317,7 @@ void TestScenes::withoutLinkRecordsChangeAndGridIsRebuilt()
 
 void TestScenes::linkFailureEndsRecall()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     rig.pty.releaseSlave();
     rig.view.hd = {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("100")};
@@ -349,7 +349,7 @@ void TestScenes::linkFailureEndsRecall()
 
 void TestScenes::sdSceneUsesConfigAndSendsAsStored()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     rig.view.sd = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")};
     rig.view.hd.columns = QStringLiteral("3"); // must not matter to the SD profile
@@ -377,7 +377,7 @@ void TestScenes::sdSceneUsesConfigAndSendsAsStored()
 
 void TestScenes::neverBeyond256Outputs()
 {
-    Rig rig;
+    SwitchingRig rig;
     rig.view.hd = {QStringLiteral("100000"), QStringLiteral("100000"), QStringLiteral("0")};
     Scenes scenes(rig.ctx);
     QCOMPARE(scenes.layout(MatrixProfile::Kind::HD).outputs, 256);
@@ -390,7 +390,7 @@ void TestScenes::neverBeyond256Outputs()
 
 void TestScenes::pausesKeepQueuedWorkRunning()
 {
-    Rig rig;
+    SwitchingRig rig;
     rig.view.hd.interval = QStringLiteral("100");
     bool queuedRan = false;
     bool ranBeforeSecondOutput = false;
@@ -411,7 +411,7 @@ void TestScenes::pausesKeepQueuedWorkRunning()
 
 void TestScenes::storedScenesAreMarked()
 {
-    Rig rig;
+    SwitchingRig rig;
     // Scene 5 was stored at 3 x 3, with input names; scene 6 never was.
     const QList<QByteArray> stored {"3", "3", "5", "DVD", "1", "2", "7", "8", "9"};
     for (int n = 1; n <= stored.size(); ++n)
@@ -451,7 +451,7 @@ void TestScenes::savingOverAStoredSceneAsks_data()
 void TestScenes::savingOverAStoredSceneAsks()
 {
     QFETCH(bool, yes);
-    Rig rig;
+    SwitchingRig rig;
     for (int n = 1; n <= 4; ++n)
         rig.configVga.WriteString(RouteSection, routeKey(n), QByteArray::number(n));
     ScenePage page(rig.ctx);
@@ -481,7 +481,7 @@ void TestScenes::savingOverAStoredSceneAsks()
 
 void TestScenes::recallShowsProgressAndStops()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     rig.view.hd = {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("400")};
     for (int n = 1; n <= 6; ++n) {
@@ -527,7 +527,7 @@ void TestScenes::recallShowsProgressAndStops()
 
 void TestScenes::inputDuringRecallWaitsForItsEnd()
 {
-    Rig rig;
+    SwitchingRig rig;
     QVERIFY(rig.openSerial());
     rig.view.hd.interval = QStringLiteral("200");
     ScenePage page(rig.ctx);

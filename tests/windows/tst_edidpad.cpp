@@ -1,5 +1,5 @@
 #include "EdidPadDialog.h"
-#include "LinkWaits.h"
+#include "PtyLinks.h"
 #include "Links.h"
 #include "Pty.h"
 #include "RecordingPrompts.h"

@@ -1,7 +1,7 @@
 #include "Gbk.h"
 #include "HexText.h"
 #include "LineMonitorView.h"
-#include "LinkWaits.h"
+#include "PtyLinks.h"
 #include "Links.h"
 #include "LogWindow.h"
 #include "Pty.h"

@@ -2,6 +2,7 @@
 #include "CommandSettingsDialog.h"
 #include "LinkWaits.h"
 #include "Pty.h"
+#include "PtyLinks.h"
 #include "SwitchCommand.h"
 #include "TcpPeer.h"
 #include "WindowsContext.h"
@@ -377,14 +378,15 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QByteArray, bytes);
         Dialog d;
+        Pty pty;
         TcpPeer peer;
-        QVERIFY(d.c.openSerial());
+        QVERIFY(LinkWaits::openSerial(d.c.links, pty));
         QVERIFY(LinkWaits::connectTcp(d.c.links, QStringLiteral("127.0.0.1"), peer.port()));
         d.open(Kind::HD);
         child<QComboBox>(d.form, "ComboID")->setEditText(id);
         QTest::mouseClick(child<QPushButton>(d.form, "Button2"), Qt::LeftButton);
-        QCOMPARE(d.c.pty.readAtLeast(bytes.size(), 3000), bytes);
-        QCOMPARE(d.c.pty.readFor(100), QByteArray());
+        QCOMPARE(pty.readAtLeast(bytes.size(), 3000), bytes);
+        QCOMPARE(pty.readFor(100), QByteArray());
         QCOMPARE(peer.readAtLeast(1, 200), QByteArray());
         QVERIFY(d.c.prompts.shown.isEmpty());
     }
