@@ -1,3 +1,4 @@
+#include "Gbk.h"
 #include "HotKeyServiceFactory.h"
 #include "InstanceLock.h"
 #include "MainWindow.h"
@@ -14,6 +15,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Settings files and commands are GBK: without a converter nothing may be written.
+    if (!Gbk::available()) {
+        Gbk::reportUnavailable();
+        return 1;
+    }
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));
