@@ -70,7 +70,9 @@ qt_features=(
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
     # Only the modules the program and its tests use: Core, Gui, Widgets, Network, Test.
     -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
-    -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+    -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF
+    # OpenGL and Direct2D stay on: Qt 6.4's Windows platform plugin does not link without them.
+    -DFEATURE_opengl=ON -DFEATURE_direct2d=ON
     -DFEATURE_openssl=OFF -DFEATURE_sql_sqlite=OFF -DFEATURE_zstd=OFF
     # Qt for Windows is commonly built without ICU; the program must not depend on it.
     -DFEATURE_icu=OFF
@@ -126,7 +128,8 @@ else
     [ -f "$serialport_src" ] || die "no such file: $serialport_src"
     serialport_src=$(cd "$(dirname "$serialport_src")" && pwd)/$(basename "$serialport_src")
 
-    rm -rf "$qt_prefix" "$cache/build"
+    # A build folder left by an unfinished run is picked up where it stopped.
+    rm -rf "$qt_prefix"
     mkdir -p "$cache/src" "$cache/build"
     qtbase_dir=$(find "$cache/src" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
     if [ -z "$qtbase_dir" ]; then
@@ -223,7 +226,7 @@ while read -r f; do
             shlwapi.dll | user32.dll | userenv.dll | uxtheme.dll | version.dll | winmm.dll | \
             ws2_32.dll | wtsapi32.dll | mpr.dll | dnsapi.dll | authz.dll | crypt32.dll | \
             secur32.dll | ncrypt.dll | bcrypt.dll | shcore.dll | winspool.drv | cfgmgr32.dll | \
-            comctl32.dll | dwrite.dll | d2d1.dll) ;;
+            comctl32.dll | d2d1.dll | opengl32.dll) ;;
         *) missing_dll="$missing_dll $dll (needed by ${f#"$stage"/})" ;;
         esac
     done
