@@ -226,7 +226,7 @@ while read -r f; do
             shlwapi.dll | user32.dll | userenv.dll | uxtheme.dll | version.dll | winmm.dll | \
             ws2_32.dll | wtsapi32.dll | mpr.dll | dnsapi.dll | authz.dll | crypt32.dll | \
             secur32.dll | ncrypt.dll | bcrypt.dll | shcore.dll | winspool.drv | cfgmgr32.dll | \
-            comctl32.dll | d2d1.dll | opengl32.dll) ;;
+            comctl32.dll | d2d1.dll | opengl32.dll | winhttp.dll | dxguid.dll | runtimeobject.dll) ;;
         *) missing_dll="$missing_dll $dll (needed by ${f#"$stage"/})" ;;
         esac
     done
@@ -237,7 +237,7 @@ cp "$repo/README.md" "$stage/README.md"
 cp -r "$qt_prefix/vantrelo-licences/qtbase" "$stage/licences/Qt"
 cp -r "$qt_prefix/vantrelo-licences/qtserialport" "$stage/licences/QtSerialPort"
 mkdir -p "$stage/licences/MinGW-w64"
-for p in libgcc-s1 libstdc++6 mingw-w64-common gcc-mingw-w64-base; do
+for p in gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev mingw-w64-common; do
     f=/usr/share/doc/$p/copyright
     [ -e "$f" ] && cp "$f" "$stage/licences/MinGW-w64/$p.copyright"
 done
