@@ -115,12 +115,22 @@ load_map() {
 window_id() { xdotool search --onlyvisible --name '^Vantrelo' 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_id)" ]; }
 no_window() { [ -z "$(window_id)" ]; }
+has_window() { [ -n "$(window_id)" ]; }
+no_window() { [ -z "$(window_id)" ]; }
 origin=(0 0)
 geometry() {
     local X Y WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     origin=("$X" "$Y")
     echo "${WIDTH}x$HEIGHT"
+}
+stable_position() {
+    geometry "$1" >/dev/null
+    local now="${origin[*]}"
+    [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.5
+    return 1
 }
 point() {
     local xy
@@ -142,11 +152,12 @@ drag() {
 }
 keys() { xdotool key --delay 80 "$@"; }
 
-# drive NAME MAP_COMMAND...: the same actions on whichever program is up. MAP_COMMAND prints
-# the widget map for a size given as its last argument (none: the window's own size).
+# drive NAME FOLDER MAP_COMMAND...: the same actions on whichever program is up, whose
+# settings are in FOLDER. MAP_COMMAND prints the widget map for a size given as its last
+# argument (none: the window's own size).
 drive() {
-    local name=$1
-    shift
+    local name=$1 folder=$2
+    shift 2
     local win size from
     wait_for 60 has_window || fail "$name: no main window"
     win=$(window_id)
@@ -158,6 +169,9 @@ drive() {
         "$@" "$size" >"$work/$name.map" 2>>"$work/$name.map.err" || fail "$name: widget map at $size"
         load_map "$work/$name.map" || fail "$name: empty widget map at $size"
     fi
+    # Wine places a new window after it has shown it: the position counts once it holds.
+    local last=
+    wait_for 10 stable_position "$win" || fail "$name: the window does not keep still"
     ok "$name: main window up ($size at ${origin[0]},${origin[1]})"
     xdotool windowfocus --sync "$win" 2>/dev/null || true
 
@@ -172,9 +186,11 @@ drive() {
             fail "$name: the block switch did not reach the virtual matrix over TCP (output $o)"
     done
     ok "$name: block switch 3 -> 1,2,5,6 reached the virtual matrix over TCP"
+    sleep 1.5 # the switch ends an interval after its last command
 
     click tab3
     click SaveV1
+    wait_for 10 test -s "$folder/Save" || fail "$name: saving scene 1 wrote no Save"
     click tab1
     sleep 0.5
     xdotool windowfocus --sync "$win" 2>/dev/null || true
@@ -198,7 +214,7 @@ seed "$work/linux-map" "$work/linux-map/no-such-port"
 linux_pid=$!
 pids+=("$linux_pid")
 linux_map_cmd() { QT_QPA_PLATFORM=xcb "$linux_map" "$work/linux-map" $1; }
-drive linux linux_map_cmd
+drive linux "$work/linux" linux_map_cmd
 sleep 1
 kill "$linux_pid"
 wait "$linux_pid" 2>/dev/null || true
@@ -231,7 +247,7 @@ win_map_cmd() { (cd "$work/win-tool" && wine ./vantrelo-widgetmap.exe "$win_map_
 (cd "$program_dir" && exec wine ./vantrelo.exe) >"$work/win.log" 2>&1 &
 win_pid=$!
 pids+=("$win_pid")
-drive windows win_map_cmd
+drive windows "$program_dir" win_map_cmd
 
 # A second copy: its hot keys are refused, so it ends at once.
 start=$SECONDS

@@ -126,16 +126,33 @@ QString decode(QByteArrayView bytes)
     return decodeMixed(bytes);
 }
 
-QByteArray encode(QStringView text)
+// GBK holds no character outside the Basic Multilingual Plane. The code page would write
+// such a character as two question marks, one per surrogate; ICU writes one. One it is.
+static QString withoutSurrogatePairs(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out.append(u'?');
+            ++i;
+        } else {
+            out.append(text[i]);
+        }
+    }
+    return out;
+}
+
+QByteArray encode(QStringView input)
 {
     requireAvailable();
+    const QString copy = withoutSurrogatePairs(input);
+    const QStringView text = copy;
     QByteArray out;
-    // In pieces an int can count, cut between characters, never inside a surrogate pair.
+    // In pieces an int can count; no surrogate pair is left to cut.
     constexpr qsizetype Piece = 1 << 20;
     for (qsizetype pos = 0; pos < text.size();) {
-        qsizetype length = qMin(Piece, text.size() - pos);
-        if (pos + length < text.size() && text[pos + length - 1].isHighSurrogate())
-            --length;
+        const qsizetype length = qMin(Piece, text.size() - pos);
         const auto *w = reinterpret_cast<const wchar_t *>(text.utf16() + pos);
         // No best fit: a character the code page lacks becomes '?', never a look-alike.
         const int n = WideCharToMultiByte(CodePage, WC_NO_BEST_FIT_CHARS, w, int(length), nullptr,
