@@ -50,6 +50,7 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 pids=()
 passed=0
 cleanup() {
+    disown -a 2>/dev/null || true # no job notices for what is stopped here
     if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     if [ "$passed" = 1 ]; then rm -rf "$work"; else echo "smoke.sh: the work folder stays: $work" >&2; fi
