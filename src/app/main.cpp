@@ -1,7 +1,9 @@
 #include "Gbk.h"
 #include "HotKeyServiceFactory.h"
 #include "InstanceLock.h"
+#include "Localisation.h"
 #include "MainWindow.h"
+#include "ProgramInfo.h"
 #include "QtPrompts.h"
 #include "SettingsFolder.h"
 
@@ -15,6 +17,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> code = ProgramInfo::answer(argc, argv, stdout))
+        return *code;
     // Settings files and commands are GBK: without a converter nothing may be written.
     if (!Gbk::available()) {
         Gbk::reportUnavailable();
@@ -23,6 +27,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));
+    Localisation::setUp(app);
 
     const QString folder = SettingsFolder::locate(
         QCoreApplication::applicationDirPath(),
