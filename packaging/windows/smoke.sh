@@ -197,7 +197,7 @@ drive() {
     xdotool windowfocus --sync "$win" 2>/dev/null || true
     from=$(matrix_lines)
     keys Caps_Lock
-    sleep 0.7
+    sleep 2 # the keypad keys are grabbed or registered once CapsLock has been seen
     keys 1 2 b 5 KP_Enter
     wait_for 15 matrix_has "$from" '^event=route source=pty input=12 output=5 ' ||
         fail "$name: the keypad hot keys sent nothing on the serial line"
