@@ -92,8 +92,8 @@ matrix_has() { tail -n +"$(($1 + 1))" "$work/matrix.log" | grep -Eq "$2"; }
 
 # --- Settings, as a user's first start would find them ----------------------------------------
 gbk() { iconv -f UTF-8 -t GBK; }
-# seed FOLDER SERIAL_PORT
-seed() {
+# first_settings FOLDER SERIAL_PORT
+first_settings() {
     printf '[控制界面]\r\n活动界面=0\r\n[网络设置]\r\nIP=127.0.0.1\r\nPort=%s\r\n[串口设置]\r\n串口=%s\r\n' \
         "$tcp_port" "$2" | gbk >"$1/Config"
     # "行" holds the index of the column list, "列" that of the row list: 2 is four of each.
@@ -209,8 +209,8 @@ drive() {
 # --- The Linux program, for the files to compare with ---------------------------------------
 mkdir -p "$work/linux" "$work/linux-map"
 cp "$linux_program" "$work/linux/vantrelo"
-seed "$work/linux" "$link"
-seed "$work/linux-map" "$work/linux-map/no-such-port"
+first_settings "$work/linux" "$link"
+first_settings "$work/linux-map" "$work/linux-map/no-such-port"
 (cd "$work/linux" && QT_QPA_PLATFORM=xcb exec ./vantrelo) >"$work/linux.log" 2>&1 &
 linux_pid=$!
 pids+=("$linux_pid")
@@ -232,8 +232,8 @@ mkdir -p "$work/win" "$work/win-map"
 unzip -q "$zip" -d "$work/win"
 program_dir=$(dirname "$(find "$work/win" -name vantrelo.exe | head -n 1)")
 [ -d "$program_dir" ] || fail "no vantrelo.exe in the zip"
-seed "$program_dir" COM1
-seed "$work/win-map" COM9
+first_settings "$program_dir" COM1
+first_settings "$work/win-map" COM9
 # The widget map runs beside a copy of the zip's DLLs, with Qt Test from the cross build.
 mkdir -p "$work/win-tool"
 cp -r "$program_dir"/. "$work/win-tool/"
