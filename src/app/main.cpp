@@ -1,4 +1,5 @@
 #include "ExitSignals.h"
+#include "Gbk.h"
 #include "HotKeyServiceFactory.h"
 #include "InstanceLock.h"
 #include "Localisation.h"
@@ -19,6 +20,11 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> code = ProgramInfo::answer(argc, argv, stdout))
         return *code;
+    // Settings files and commands are GBK: without a converter nothing may be written.
+    if (!Gbk::available()) {
+        Gbk::reportUnavailable();
+        return 1;
+    }
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));

@@ -1,4 +1,6 @@
 set(_app_fixture ${CMAKE_CURRENT_LIST_DIR}/MainWindowFixture.h ${CMAKE_CURRENT_LIST_DIR}/MainWindowFixture.cpp)
+# All three drive a serial line through a pty.
+if(VANTRELO_TEST_PTY)
 vantrelo_test(app_mainwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindow.cpp ${_app_fixture}
   ${PROJECT_SOURCE_DIR}/tests/keypad/RecordingHotKeyService.h
   LIBS vantrelo_app vantrelo_testsupport TIMEOUT 180)
@@ -10,3 +12,4 @@ target_include_directories(app_links PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../links)
 # Commands are checked against the HD interval, so this one runs alone.
 vantrelo_test(app_blockswitch SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_blockswitch.cpp ${_app_fixture}
   LIBS vantrelo_app vantrelo_testsupport TIMEOUT 240 SERIAL_RUN)
+endif()

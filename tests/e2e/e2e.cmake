@@ -3,13 +3,16 @@ set(_e2e ${CMAKE_CURRENT_LIST_DIR})
 # virtual matrix and the X11 hot keys exist on Linux with xcb only; there the test never skips.
 # Run it with `ctest -R tst_e2e`, or one scenario with `tests/e2e/tst_e2e <test function>` in
 # the build folder.
+# Builds the main window on the test's settings and prints where its controls lie. Windows
+# builds have it too, for driving the Windows program under Wine (packaging/windows/smoke.sh).
+if(WIN32 OR (CMAKE_SYSTEM_NAME STREQUAL "Linux" AND XCB_FOUND))
+  add_executable(vantrelo-widgetmap ${_e2e}/widgetmap.cpp)
+  target_link_libraries(vantrelo-widgetmap PRIVATE vantrelo_app vantrelo_keypad
+                                                   vantrelo_testsupport)
+endif()
 if(NOT (CMAKE_SYSTEM_NAME STREQUAL "Linux" AND XCB_FOUND))
   return()
 endif()
-
-# Builds the main window on the test's settings and prints where its controls lie.
-add_executable(vantrelo-widgetmap ${_e2e}/widgetmap.cpp)
-target_link_libraries(vantrelo-widgetmap PRIVATE vantrelo_app vantrelo_keypad vantrelo_testsupport)
 
 # Another program's window that holds the keyboard focus during the hot-key scenario.
 add_executable(vantrelo-e2e-other ${_e2e}/otherwindow.cpp)

@@ -7,6 +7,7 @@ function(_keypad_test name)
 endfunction()
 set(_panel ${PROJECT_SOURCE_DIR}/src/app/KeypadPanel.cpp ${PROJECT_SOURCE_DIR}/src/app/KeypadPanel.h)
 
+if(VANTRELO_TEST_PTY)
 _keypad_test(tst_keypad
   SOURCES ${_kp}/tst_keypad.cpp ${_kp}/RecordingHotKeyService.h ${_panel}
   LIBS vantrelo_keypad Qt6::Widgets vantrelo_testsupport)
@@ -14,6 +15,7 @@ _keypad_test(tst_keypad
 _keypad_test(tst_hotkeys
   SOURCES ${_kp}/tst_hotkeys.cpp ${_kp}/RecordingHotKeyService.h ${_panel}
   LIBS vantrelo_keypad Qt6::Widgets vantrelo_testsupport)
+endif()
 
 _keypad_test(tst_instancelock
   SOURCES ${_kp}/tst_instancelock.cpp
