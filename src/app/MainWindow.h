@@ -51,6 +51,8 @@ public:
     // false when start-up ended early because a fixed hot key was refused.
     bool startedUp() const { return m_startedUp; }
     AppContext &context() { return m_ctx; }
+    // Raises and activates the window (and a modal dialog over it): another start asked.
+    void bringToFront();
 
     // MainView
     QString columnsText(MatrixProfile::Kind kind) const override;
@@ -83,6 +85,7 @@ private:
     void applySdLayout();
     void switchBlockTo(const QByteArray &hint, const QByteArray &caption);
     void createWindows();
+    void fitSmallScreen();
 
     ProfileBox *box(MatrixProfile::Kind kind) const;
     void publishInterval();

@@ -24,6 +24,6 @@ std::unique_ptr<HotKeyService> createHotKeyService()
 QString hotKeysUnavailableNotice()
 {
     return QStringLiteral("Vantrelo: this desktop offers no global hot keys (%1); the keyboard "
-                          "hot keys are off and a lock file keeps to one running copy.")
+                          "hot keys are off.")
         .arg(NullHotKeyService::unavailableText());
 }
