@@ -1,5 +1,6 @@
 // The hot-key tables and what each hot key does, with a recording hot-key service behind the
 // real keypad tab.
+#include "HotKeyServiceFactory.h"
 #include "HotKeys.h"
 #include "KeypadPanel.h"
 #include "Links.h"
@@ -104,6 +105,8 @@ private Q_SLOTS:
     void declinedLater();
     void serviceGoesAway();
     void noHotKeyService();
+    void backendForTheSession_data();
+    void backendForTheSession();
 
 private:
     void makePanel();
@@ -543,6 +546,50 @@ void TestHotKeys::noHotKeyService()
     KeypadPanel other(*m_links, *m_prompts, none, m_mainWindow.get());
     QVERIFY(other.RegisterFixedHotKeys());
     QVERIFY(!other.findChild<QCheckBox *>("chk3")->isEnabled());
+}
+
+void TestHotKeys::backendForTheSession_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("sessionType");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<bool>("portal");
+    QTest::addColumn<int>("backend");
+    const int x11 = int(HotKeyBackend::X11), portal = int(HotKeyBackend::Portal),
+              none = int(HotKeyBackend::None);
+    QTest::newRow("X11 session") << "xcb" << QByteArray("x11") << QByteArray() << true << x11;
+    QTest::newRow("X11, no session type") << "xcb" << QByteArray() << QByteArray() << false << x11;
+    // XWayland on a Wayland session sees only the keys typed into X programs.
+    QTest::newRow("XWayland on a Wayland session")
+        << "xcb" << QByteArray("wayland") << QByteArray("wayland-0") << false << none;
+    QTest::newRow("XWayland, portal offered")
+        << "xcb" << QByteArray("wayland") << QByteArray("wayland-0") << true << portal;
+    QTest::newRow("Wayland, no session type, portal")
+        << "wayland" << QByteArray() << QByteArray("wayland-0") << true << portal;
+    QTest::newRow("Wayland without the portal")
+        << "wayland" << QByteArray("wayland") << QByteArray("wayland-0") << false << none;
+    QTest::newRow("offscreen") << "offscreen" << QByteArray() << QByteArray() << true << none;
+    QTest::newRow("Windows") << "windows" << QByteArray() << QByteArray() << false
+                             << int(HotKeyBackend::Windows);
+}
+
+void TestHotKeys::backendForTheSession()
+{
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(bool, portal);
+    QFETCH(int, backend);
+    int asked = 0;
+    const HotKeyBackend chosen = chooseHotKeyBackend(platform, sessionType, waylandDisplay, [&] {
+        ++asked;
+        return portal;
+    });
+    QCOMPARE(int(chosen), backend);
+    // The portal is asked for (a call on the session bus) only on a Wayland session.
+    const bool wayland
+        = sessionType == "wayland" || (sessionType.isEmpty() && !waylandDisplay.isEmpty());
+    QCOMPARE(asked, wayland ? 1 : 0);
 }
 
 QTEST_MAIN(TestHotKeys)
