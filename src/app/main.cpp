@@ -1,5 +1,7 @@
 #include "HotKeyServiceFactory.h"
+#include "Localisation.h"
 #include "MainWindow.h"
+#include "ProgramInfo.h"
 #include "QtPrompts.h"
 #include "SettingsFolder.h"
 #include "SingleInstance.h"
@@ -10,12 +12,16 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> code = ProgramInfo::answer(argc, argv, stdout))
+        return *code;
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));
+    Localisation::setUp(app);
 
     const QString folder = SettingsFolder::locate(
         QCoreApplication::applicationDirPath(),
