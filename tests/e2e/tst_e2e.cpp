@@ -390,6 +390,7 @@ void TestEndToEnd::secondCopyBringsTheFirstForward()
     QString error;
     QVERIFY2(m_rig->x().startWindowManager(&error), qPrintable(error));
     start();
+    const QRect placed = m_rig->x().geometry(m_rig->window());
     ChildProcess other(QStringLiteral("other window"));
     const quint32 otherWindow = startOtherWindow(other);
     QVERIFY(otherWindow != 0);
@@ -432,8 +433,10 @@ void TestEndToEnd::secondCopyBringsTheFirstForward()
     QCOMPARE(m_rig->fileBytes(kConfigVGA), configVGA);
     QCOMPARE(QDir(m_rig->folder()).entryList(QDir::Files | QDir::Hidden), files);
 
-    // The first copy goes on working on its port.
+    // The first copy goes on working on its port, back where it was.
     QVERIFY(m_rig->program().running());
+    QTRY_COMPARE(m_rig->x().geometry(m_rig->window()), placed);
+    QTest::qWait(300);
     m_rig->click(QStringLiteral("tab1"));
     m_rig->click(QStringLiteral("BitBtn5"));
     QVERIFY(m_rig->matrix().waitForCommands("pty", 1, 5000));
