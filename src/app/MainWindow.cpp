@@ -342,11 +342,13 @@ void MainWindow::FormCreate()
     // 9.
     LoadModeLetter(m_configIni, m_sd);
     LoadModeLetter(m_configVGAIni, m_hd);
-    // 10. A port that does not open is reported once; start-up goes on.
+    // 10. A port that does not open is reported once; start-up goes on. Without a stored
+    // name nothing is tried where "COM1" is no port name (every system but Windows).
     if (!m_links.isSerialOpen()) {
-        m_links.setPortName(Gbk::decode(
-            m_configIni.ReadString(key(Keys::SerialSection), key(Keys::SerialPort), "COM1")));
-        guarded(m_prompts, [this] { m_links.openSerial(); });
+        m_links.setPortName(Gbk::decode(m_configIni.ReadString(
+            key(Keys::SerialSection), key(Keys::SerialPort), SerialSettings::defaultPortName)));
+        if (!m_links.portName().isEmpty())
+            guarded(m_prompts, [this] { m_links.openSerial(); });
     }
     // 11.
     m_patrol->restorePatrolMode();
@@ -401,6 +403,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The process ends without tearing anything down; the port's lock file must go with it.
+    m_links.releaseAtExit();
     m_exit(0);
     event->accept();
 }

@@ -1,3 +1,4 @@
+#include "ExitSignals.h"
 #include "HotKeyServiceFactory.h"
 #include "Localisation.h"
 #include "MainWindow.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     if (!hotKeys->available())
         std::fprintf(stderr, "%s\n", qPrintable(hotKeysUnavailableNotice()));
 
+    ExitSignals exitSignals;
     QtPrompts prompts(nullptr);
     MainWindow form1(folder, prompts, *hotKeys);
     prompts.setParentWindow(&form1);
@@ -50,6 +52,11 @@ int main(int argc, char *argv[])
                 qputenv("XDG_ACTIVATION_TOKEN", token);
             form1.bringToFront();
         });
+    // A signal ends the program the way the close box does, also one that came while the
+    // window was being built (an error box of the start-up runs its own loop).
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &form1, &QWidget::close);
+    if (exitSignals.requested())
+        form1.close();
     form1.show();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include "HotKeyServiceFactory.h"
 #include "HotKeys.h"
 #include "KeypadPanel.h"
+#include "LinkWaits.h"
 #include "Links.h"
 #include "NullHotKeyService.h"
 #include "Pty.h"
@@ -294,7 +295,7 @@ void TestHotKeys::dispatch()
 
 void TestHotKeys::sendsOnEveryLink()
 {
-    m_links->connectTcp(QStringLiteral("127.0.0.1"), m_peer->port());
+    QVERIFY(LinkWaits::connectTcp(*m_links, QStringLiteral("127.0.0.1"), m_peer->port()));
     QTRY_VERIFY(m_peer->hasClient());
     makePanel();
     QVERIFY(m_panel->RegisterFixedHotKeys());
