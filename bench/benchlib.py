@@ -37,6 +37,13 @@ def build_tools():
         if os.path.exists(target) and all(os.path.getmtime(p) <= os.path.getmtime(target) for p in paths):
             continue
         subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-o", target] + paths + libs, check=True)
+    # The limit for start-up: the smallest Qt 6 Widgets program that maps a window.
+    bare = os.path.join(TOOLS, "barewindow")
+    src = os.path.join(HERE, "barewindow.cpp")
+    if not os.path.exists(bare) or os.path.getmtime(src) > os.path.getmtime(bare):
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"],
+                               capture_output=True, text=True, check=True).stdout.split()
+        subprocess.run(["c++", "-O2", "-fPIC", "-o", bare, src] + flags, check=True)
 
 
 def tool(name):
@@ -47,25 +54,56 @@ def now():
     return time.monotonic_ns()
 
 
+def display_base():
+    """The first X display number the benchmarks may take (VBENCH_DISPLAY_BASE, set by
+    run-all's --display-base), or None to let Xvfb pick the first free one."""
+    v = os.environ.get("VBENCH_DISPLAY_BASE")
+    return int(v) if v else None
+
+
+def start_xvfb(size, number=None):
+    """Starts Xvfb on display `number` (None: the first free one); returns (process, number)
+    or (None, None) when that display is taken."""
+    r, w = os.pipe()
+    argv = ["Xvfb"] + ([":%d" % number] if number is not None else []) + [
+        "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset"]
+    xvfb = subprocess.Popen(argv, pass_fds=[w], stderr=subprocess.DEVNULL)
+    os.close(w)
+    num = b""
+    while not num.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            break
+        num += chunk
+    os.close(r)
+    if not num.endswith(b"\n"):
+        xvfb.wait()
+        return None, None
+    return xvfb, int(num.decode().strip())
+
+
 class Session:
     """One Xvfb with its own D-Bus session bus; everything started inside it shares its
     environment and is ended with it."""
 
     def __init__(self, size="1280x1024"):
         self.home = tempfile.mkdtemp(prefix="vbench-home-")
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp",
-             "-noreset"], pass_fds=[w], stderr=subprocess.DEVNULL)
-        os.close(w)
-        num = b""
-        while not num.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            num += chunk
-        os.close(r)
-        self.display = ":" + num.decode().strip()
+        base = display_base()
+        if base is None:
+            self.xvfb, number = start_xvfb(size)
+        else:
+            # Numbers from the base up, skipping those whose lock or socket exists; a server
+            # that still fails to start lost a race for its number, and the next is tried.
+            self.xvfb, number = None, None
+            for n in range(base, base + 200):
+                if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                    continue
+                self.xvfb, number = start_xvfb(size, n)
+                if self.xvfb:
+                    break
+        if not self.xvfb:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":%d" % number
         self.env = dict(os.environ)
         for k in ["WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
                   "SESSION_MANAGER", "XDG_SESSION_TYPE"]:
@@ -301,6 +339,13 @@ def proc_status_kb(pid, field):
             if line.startswith(field + ":"):
                 return int(line.split()[1])
     return -1
+
+
+def proc_cpu_s(pid):
+    """User + system CPU time of a process so far (all its threads), in seconds."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def proc_rchar(pid):

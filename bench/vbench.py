@@ -3,8 +3,9 @@
 asked, the comparison terminal) under its own Xvfb, drives it by XTEST and reads what it
 sends on a pseudo-terminal. Results go to a JSON file per benchmark.
 
-usage: vbench.py EXE OUTDIR NAME [--quick] [--minutes M]
-NAME: blockswitch | blockswitch_tmpfs | scene | scene_tmpfs | patrol | hotkey | startup | monitor
+usage: vbench.py EXE OUTDIR NAME [--quick] [--minutes M] [--mb 1,10] [--repeat N]
+NAME: blockswitch | blockswitch_tmpfs | scene | scene_tmpfs | cellcost | patrol | patrolplan |
+      hotkey | startup | startprofile | monitor
 """
 
 import json
@@ -18,6 +19,7 @@ import time
 sys.dont_write_bytecode = True  # keep bench/ free of build products
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib as B  # noqa: E402
+import startprofile  # noqa: E402
 
 # Positions in the main window (1024 x 715 at the top left of a screen without a window
 # manager), taken from a screenshot; the grid cells of a 16 x 16 grid are 60 x 31.
@@ -27,11 +29,15 @@ BTN_MONITOR = (960, 77)    # btn2 "打开"
 LOADV1 = (561, 223)        # "场景调用" scene 1
 SLEEPTIME = (215, 211)     # the patrol interval edit
 BTN_GOON = (782, 211)      # "执行方案"
+BTN_LOAD = (958, 211)      # "调用方案"
 INTERVAL_MS = 50
 
 
-def cell_centre(c, r):
-    return (GRID_ORIGIN[0] + c * CELL[0] + CELL[0] // 2, GRID_ORIGIN[1] + r * CELL[1] + CELL[1] // 2)
+def cell_centre(c, r, side=16):
+    """The centre of cell (c, r) of a side x side grid (the window gives a cell the grid's
+    width / side - 3 by its height / side - 3)."""
+    w, h = (CELL[0] + 3) * 16 // side - 3, (CELL[1] + 3) * 16 // side - 3
+    return (GRID_ORIGIN[0] + c * w + w // 2, GRID_ORIGIN[1] + r * h + h // 2)
 
 
 def start_program(s, folder):
@@ -66,6 +72,19 @@ def wait_for_commands(rec, commands, timeout):
     return False
 
 
+def switch_block(s, side, grid=16):
+    """Drags the block of side x side cells from the top left cell of a grid x grid grid and
+    chooses input 1 in the menu; returns the time of the choice and the commands it sends."""
+    x0, y0 = cell_centre(0, 0, grid)
+    x1, y1 = cell_centre(side - 1, side - 1, grid)
+    s.drag(x0, y0, x1, y1)
+    time.sleep(0.4)  # the input menu pops up at the pointer
+    s.key("Down")
+    t_choice = B.now()
+    s.key("Return")
+    return t_choice, [b"1V%d" % (r * grid + c + 1) for r in range(side) for c in range(side)]
+
+
 def bench_blockswitch(exe, args):
     with B.Session() as s:
         pty = B.Pty()
@@ -74,14 +93,7 @@ def bench_blockswitch(exe, args):
         rec = B.WireRecorder(pty.master)
         ping = B.Pinger(s, wid, 20)
         time.sleep(0.5)
-        x0, y0 = cell_centre(0, 0)
-        x1, y1 = cell_centre(15, 15)
-        s.drag(x0, y0, x1, y1)
-        time.sleep(0.4)  # the input menu pops up at the pointer
-        s.key("Down")
-        t_choice = B.now()
-        s.key("Return")
-        commands = [b"1V%d" % n for n in range(1, 257)]
+        t_choice, commands = switch_block(s, 16)
         ok = wait_for_commands(rec, commands, 40)
         time.sleep(0.3)
         rows = ping.stop()
@@ -123,6 +135,93 @@ def bench_scene(exe, args):
             res["ui"] = B.ping_stats(rows, starts[0], starts[-1])
         pty.close()
         return res
+
+
+def bench_cellcost(exe, args):
+    """Program CPU time (all threads) per switched cell when the whole grid is switched, for
+    grids of 4 x 4, 8 x 8 and 16 x 16 at 50 ms, each in its own program: the work of a cell
+    must not grow with the number of cells. The 4 x 4 block is switched four times so that
+    each size spans at least 64 cells of CPU clock ticks."""
+    res = {}
+    for side, reps in ((4, 4), (8, 1), (16, 1)):
+        with B.Session() as s:
+            pty = B.Pty()
+            folder = B.program_folder(exe, pty.path, tab=0, columns_index=side - 2,
+                                      rows_index=side - 2, base=args.get("base"))
+            p, wid = start_program(s, folder)
+            cpu = 0.0
+            complete = True
+            for _ in range(reps):
+                rec = B.WireRecorder(pty.master)
+                time.sleep(0.3)
+                c0 = B.proc_cpu_s(p.pid)
+                t_choice, commands = switch_block(s, side, side)
+                complete &= wait_for_commands(rec, commands, 40)
+                time.sleep(0.3)  # the last cell's queued work
+                cpu += B.proc_cpu_s(p.pid) - c0
+                rec.stop()
+            pty.close()
+        cells = side * side * reps
+        res["cells_%d" % (side * side)] = {"cells": cells, "cpu_s": cpu,
+                                           "cpu_ms_per_cell": 1000 * cpu / cells,
+                                           "complete": complete}
+    per = [v["cpu_ms_per_cell"] for v in res.values()]
+    res["spread"] = max(per) / min(per) if min(per) > 0 else float("inf")
+    return res
+
+
+def write_plan(path, lines):
+    """A patrol plan of `lines` lines "a,b>o" (inputs 1..9, outputs 1..256), LF ends."""
+    with open(path, "w") as f:
+        for k in range(lines):
+            f.write("%d,%d>%d\n" % (k % 9 + 1, (k + 4) % 9 + 1, k % 256 + 1))
+    return os.path.getsize(path)
+
+
+def bench_patrolplan(exe, args):
+    """Loads a plan of 100 000 lines with "调用方案" (typing the path into the file dialog)
+    and starts it with "执行方案": the longest UI stall of each and the memory after."""
+    lines = args.get("plan_lines", 100000)
+    with B.Session() as s:
+        pty = B.Pty()
+        folder = B.program_folder(exe, pty.path, tab=2)
+        plan = os.path.join(folder, "plan.TXT")
+        size = write_plan(plan, lines)
+        p, wid = start_program(s, folder)
+        s.focus(wid)
+        time.sleep(0.5)
+        rss_idle = B.proc_status_kb(p.pid, "VmRSS")
+        s.click(*BTN_LOAD)
+        dialog = s.wait_window(p.pid, exclude=[wid])[0]
+        time.sleep(0.8)
+        s.focus(dialog)
+        # The file-name edit has the focus in the dialog; the whole path goes in at once.
+        subprocess.run(["xdotool", "type", "--delay", "0", plan], env=s.env, check=True)
+        time.sleep(0.3)
+        ping = B.Pinger(s, wid, 5)
+        time.sleep(0.2)
+        t_load = B.now()
+        s.key("Return")
+        time.sleep(3.0)
+        t_loaded = B.now()
+        rss_loaded = B.proc_status_kb(p.pid, "VmRSS")
+        rec = B.WireRecorder(pty.master)
+        t_start = B.now()
+        s.click(*BTN_GOON)
+        time.sleep(3.0)
+        t_started = B.now()
+        rows = ping.stop()
+        rss_started = B.proc_status_kb(p.pid, "VmRSS")
+        rec.stop()
+        sent = len(rec.data())
+        s.click(*BTN_GOON)
+        time.sleep(0.5)
+        pty.close()
+        limit_kb = rss_idle + 4 * size / 1024
+        return {"plan_lines": lines, "plan_bytes": size, "rss_idle_kb": rss_idle,
+                "rss_loaded_kb": rss_loaded, "rss_started_kb": rss_started,
+                "rss_limit_kb": limit_kb, "load_ui": B.ping_stats(rows, t_load, t_loaded),
+                "start_ui": B.ping_stats(rows, t_start, t_started), "bytes_sent": sent}
 
 
 def bench_patrol(exe, args):
@@ -213,6 +312,16 @@ def bench_hotkey(exe, args):
                 "bare_p99_ms": percentile(bare, 0.99)}
 
 
+def bench_hotkey_repeated(exe, args):
+    n = args.get("repeat", 3)
+    runs = [bench_hotkey(exe, args) for _ in range(n)]
+    worst = dict(max(runs, key=lambda r: r["p99_ms"]))
+    worst["runs"] = runs
+    worst["worst_median_ms"] = max(r["median_ms"] for r in runs)
+    worst["worst_p99_ms"] = max(r["p99_ms"] for r in runs)
+    return worst
+
+
 # --- the comparison terminal ---------------------------------------------------------
 
 def cutecom_conf(s, port):
@@ -280,30 +389,65 @@ def startwatch(s, argv, env, cwd=None):
     return {"map_ms": int(f[0]) / 1e6, "paint_ms": int(f[1]) / 1e6, "hwm_kb": int(f[2])}
 
 
-def bench_startup(exe, args):
-    runs = args.get("runs", 10)
-    ours, theirs = [], []
-    for i in range(runs + 1):  # the first round warms the font and file caches
-        for which in ("vantrelo", "cutecom"):
-            with B.Session() as s:
-                pty = B.Pty()
-                if which == "vantrelo":
-                    folder = B.program_folder(exe, pty.path, tab=0)
-                    r = startwatch(s, [os.path.join(folder, "vantrelo")], s.env, cwd=folder)
-                else:
-                    cutecom_conf(s, pty.path)
-                    r = startwatch(s, ["cutecom"], cutecom_env(s))
-                pty.close()
-            if i:
-                (ours if which == "vantrelo" else theirs).append(r)
+PROGRAMS = ("vantrelo", "cutecom", "cutecom_nogl", "bare")
 
-    def summary(rs):
-        return {k: statistics.median(r[k] for r in rs) for k in ("map_ms", "paint_ms", "hwm_kb")}
-    res = {"runs": runs, "vantrelo": summary(ours), "cutecom": summary(theirs),
-           "vantrelo_all": ours, "cutecom_all": theirs}
-    res["ratio_map"] = res["vantrelo"]["map_ms"] / res["cutecom"]["map_ms"]
-    res["ratio_paint"] = res["vantrelo"]["paint_ms"] / res["cutecom"]["paint_ms"]
-    res["ratio_hwm"] = res["vantrelo"]["hwm_kb"] / res["cutecom"]["hwm_kb"]
+
+def start_one(which, exe):
+    """One start of one program in its own X server: the start-up figures."""
+    with B.Session() as s:
+        pty = B.Pty()
+        if which == "vantrelo":
+            folder = B.program_folder(exe, pty.path, tab=0)
+            r = startwatch(s, [os.path.join(folder, "vantrelo")], s.env, cwd=folder)
+        elif which == "bare":
+            r = startwatch(s, [B.tool("barewindow")], s.env)
+        else:
+            cutecom_conf(s, pty.path)
+            env = cutecom_env(s)
+            if which == "cutecom_nogl":
+                # Without it Qt's xcb plugin loads Mesa's OpenGL (software, under Xvfb).
+                env["QT_XCB_GL_INTEGRATION"] = "none"
+            r = startwatch(s, ["cutecom"], env)
+        pty.close()
+    return r
+
+
+def bench_startup(exe, args):
+    """Rounds of one start of each program; the order turns by one program every round, so
+    no program always comes first (cold) or last. A first round warms the caches and is not
+    counted. Repeated `repeat` times: the verdicts take the worst repeat."""
+    runs = args.get("runs", 8)
+    repeat = args.get("repeat", 3)
+    all_runs = {w: [] for w in PROGRAMS}
+    repeats = []
+    for which in PROGRAMS:
+        start_one(which, exe)
+    rnd = 0
+    for _ in range(repeat):
+        got = {w: [] for w in PROGRAMS}
+        for _ in range(runs):
+            order = PROGRAMS[rnd % len(PROGRAMS):] + PROGRAMS[:rnd % len(PROGRAMS)]
+            rnd += 1
+            for which in order:
+                r = start_one(which, exe)
+                got[which].append(r)
+                all_runs[which].append(r)
+        med = {w: {k: statistics.median(r[k] for r in got[w]) for k in ("map_ms", "paint_ms", "hwm_kb")}
+               for w in PROGRAMS}
+        v = med["vantrelo"]
+        med["ratio_map_bare"] = v["map_ms"] / med["bare"]["map_ms"]
+        med["ratio_map_cutecom_nogl"] = v["map_ms"] / med["cutecom_nogl"]["map_ms"]
+        med["ratio_map_cutecom"] = v["map_ms"] / med["cutecom"]["map_ms"]
+        med["hwm_over_bare_kb"] = v["hwm_kb"] - med["bare"]["hwm_kb"]
+        repeats.append(med)
+    worst = {"ratio_map_bare": max(r["ratio_map_bare"] for r in repeats),
+             "ratio_map_cutecom_nogl": max(r["ratio_map_cutecom_nogl"] for r in repeats),
+             "ratio_map_cutecom": max(r["ratio_map_cutecom"] for r in repeats),
+             "hwm_over_bare_kb": max(r["hwm_over_bare_kb"] for r in repeats)}
+    res = {"runs": runs, "repeat": repeat, "repeats": repeats, "worst": worst}
+    for w in PROGRAMS:
+        res[w] = {k: statistics.median(r[k] for r in all_runs[w]) for k in ("map_ms", "paint_ms", "hwm_kb")}
+        res[w + "_all"] = all_runs[w]
     return res
 
 
@@ -325,7 +469,8 @@ def shown_at(rows, t1):
 def feed(s, pty, pid, nbytes, wid, timeout=600):
     """Pushes nbytes into the pty as fast as the reader takes them; returns the figures."""
     block = bytes(range(256)) * 16
-    ping = B.Pinger(s, wid, 20) if wid else None
+    # Pings every 2 ms: the time to "all shown" is at most 2 ms late.
+    ping = B.Pinger(s, wid, 2) if wid else None
     time.sleep(0.3)
     rss0 = B.proc_status_kb(pid, "VmRSS")
     rchar0 = B.proc_rchar(pid)
@@ -404,11 +549,31 @@ def sweep(s, pty, pid, wid, seconds=2.5):
     return {"best_Bps": best, "steps": steps}
 
 
+def feeds(s, pty, pid, nbytes, wid, count):
+    """`count` feeds of nbytes into one receiver; the runs and the median, worst and best."""
+    runs = [feed(s, pty, pid, nbytes, wid) for _ in range(count)]
+    by_rate = sorted(runs, key=lambda r: r["rate_Bps"])
+    res = dict(by_rate[len(by_rate) // 2])
+    res["runs"] = len(runs)
+    res["complete"] = all(r["complete"] for r in runs)
+    res["worst_rate_Bps"] = by_rate[0]["rate_Bps"]
+    res["best_rate_Bps"] = by_rate[-1]["rate_Bps"]
+    if wid:
+        res["ui"] = {"max": max(r["ui"]["max"] for r in runs), "late": sum(r["ui"]["late"] for r in runs),
+                     "n": sum(r["ui"]["n"] for r in runs)}
+    res["kb_per_mb"] = max(r["kb_per_mb"] for r in runs)
+    return res
+
+
 def bench_monitor(exe, args):
+    """Each size into the program's debug window, into cutecom and into cat. A 1 MB feed
+    takes a few tens of ms, so it is repeated (`count_1mb` times into one receiver): the rate
+    figures are the median run, the verdicts the worst."""
     sizes = args.get("sizes", [1 << 20, 10 << 20])
     res = {}
     for n in sizes:
         mb = "%dMB" % (n >> 20)
+        count = args.get("count_1mb", 9) if n <= (1 << 20) else 1
         with B.Session() as s:
             pty = B.Pty()
             folder = B.program_folder(exe, pty.path, tab=0)
@@ -416,37 +581,48 @@ def bench_monitor(exe, args):
             s.click(*BTN_MONITOR)
             mon = s.wait_window(p.pid, exclude=[wid])[0]
             time.sleep(0.8)
-            res["vantrelo_" + mb] = feed(s, pty, p.pid, n, mon)
+            res["vantrelo_" + mb] = feeds(s, pty, p.pid, n, mon, count)
             if n == sizes[0]:
                 res["sweep_vantrelo"] = sweep(s, pty, p.pid, mon)
             pty.close()
         with B.Session() as s:
             pty = B.Pty()
             p, wid = start_cutecom(s, pty, hex_view=True)
-            res["cutecom_" + mb] = feed(s, pty, p.pid, n, wid)
+            res["cutecom_" + mb] = feeds(s, pty, p.pid, n, wid, max(3, count // 3))
             if n == sizes[0]:
                 res["sweep_cutecom"] = sweep(s, pty, p.pid, wid)
             pty.close()
         pty = B.Pty()
         cat = subprocess.Popen(["cat", pty.path], stdout=subprocess.DEVNULL)
         time.sleep(0.3)
-        res["cat_" + mb] = feed(None, pty, cat.pid, n, None)
+        res["cat_" + mb] = feeds(None, pty, cat.pid, n, None, count)
         B.kill(cat)
         pty.close()
-        res["ratio_" + mb] = res["vantrelo_" + mb]["rate_Bps"] / res["cutecom_" + mb]["rate_Bps"]
+        v, c = res["vantrelo_" + mb], res["cutecom_" + mb]
+        res["ratio_" + mb] = v["rate_Bps"] / c["rate_Bps"]
+        # Worst case for the lead: our slowest run against the peer's fastest.
+        res["worst_ratio_" + mb] = v["worst_rate_Bps"] / c["best_rate_Bps"]
     return res
 
 
 def repeated(fn):
-    """Runs a cadence benchmark several times (each in a fresh X server and program) and
-    keeps the run with the median mean spacing, with the spread of all runs beside it."""
+    """Runs a cadence benchmark several times (each in a fresh X server and program). The
+    figures shown are the median run's; the verdicts take the worst run of each figure."""
     def run(exe, args):
         n = args.get("repeat", 3)
         results = [fn(exe, args) for _ in range(n)]
+        results = [r for r in results if r] or [{}]
         results.sort(key=lambda r: r.get("mean_gap_ms", float("inf")))
         res = dict(results[len(results) // 2])
-        res["repeat"] = [{k: r.get(k) for k in ("mean_gap_ms", "max_dev_ms", "complete")}
+        res["repeat"] = [{k: r.get(k) for k in ("mean_gap_ms", "mean_error_pct", "max_dev_ms",
+                                               "p99_dev_ms", "complete")}
                          | {"ui_max_ms": r.get("ui", {}).get("max")} for r in results]
+        inf = float("inf")
+        res["worst"] = {
+            "abs_mean_error_pct": max(abs(r.get("mean_error_pct", inf)) for r in results),
+            "max_dev_ms": max(r.get("max_dev_ms", inf) for r in results),
+            "ui_max_ms": max(r.get("ui", {}).get("max", inf) for r in results),
+            "complete": all(r.get("complete") for r in results)}
         return res
     return run
 
@@ -465,7 +641,29 @@ def bench_blockswitch_tmpfs(exe, args):
 BENCHES = {"blockswitch": repeated(bench_blockswitch),
            "blockswitch_tmpfs": repeated(bench_blockswitch_tmpfs), "scene": repeated(bench_scene),
            "scene_tmpfs": repeated(bench_scene_tmpfs), "patrol": bench_patrol,
-           "hotkey": bench_hotkey, "startup": bench_startup, "monitor": bench_monitor}
+           "cellcost": lambda exe, args: repeated_cellcost(exe, args),
+           "patrolplan": lambda exe, args: repeated_patrolplan(exe, args),
+           "hotkey": bench_hotkey_repeated, "startup": bench_startup, "monitor": bench_monitor,
+           "startprofile": startprofile.bench_startprofile}
+
+
+def repeated_cellcost(exe, args):
+    runs = [bench_cellcost(exe, args) for _ in range(args.get("repeat", 3))]
+    res = dict(max(runs, key=lambda r: r["spread"]))
+    res["runs"] = runs
+    res["worst_spread"] = res["spread"]
+    return res
+
+
+def repeated_patrolplan(exe, args):
+    runs = [bench_patrolplan(exe, args) for _ in range(args.get("repeat", 3))]
+    worst = dict(runs[0])
+    worst["runs"] = runs
+    worst["worst_load_ui_ms"] = max(r["load_ui"]["max"] for r in runs)
+    worst["worst_start_ui_ms"] = max(r["start_ui"]["max"] for r in runs)
+    worst["worst_rss_over_limit_kb"] = max(r["rss_started_kb"] - r["rss_limit_kb"] for r in runs)
+    worst["worst_rss_started_kb"] = max(r["rss_started_kb"] for r in runs)
+    return worst
 
 
 def main():
@@ -481,14 +679,18 @@ def main():
         args["sizes"] = [int(x) << 20 for x in rest[rest.index("--mb") + 1].split(",")]
     if "--quick" in rest:
         args.setdefault("minutes", 1.0)
-        args["runs"] = 5
+        args["runs"] = 4
         args["repeat"] = 1
+        args["count_1mb"] = 3
+    if "--repeat" in rest:
+        args["repeat"] = int(rest[rest.index("--repeat") + 1])
     B.build_tools()
     os.makedirs(outdir, exist_ok=True)
     t = time.time()
     load_before = os.getloadavg()[0]
     res = BENCHES[name](exe, args)
     res["loadavg"] = [load_before, os.getloadavg()[0]]
+    res["command"] = " ".join(["bench/vbench.py", "EXE", "OUT", name] + rest)
     res["wall_s"] = time.time() - t
     res["date"] = time.strftime("%Y-%m-%d %H:%M:%S")
     with open(os.path.join(outdir, name + ".json"), "w") as f:

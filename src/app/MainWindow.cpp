@@ -286,12 +286,12 @@ void MainWindow::connectHandlers()
             });
 
     connect(m_button1, &QPushButton::clicked, this, [this] {
-        if (m_displayNames)
-            m_displayNames->exec();
+        if (m_startedUp)
+            displayNamesDialog().exec();
     });
     connect(m_hdBox->edidButton(), &QPushButton::clicked, this, [this] {
-        if (m_edidPad)
-            m_edidPad->exec();
+        if (m_startedUp)
+            edidPadDialog().exec();
     });
     connect(m_btn2, &QPushButton::clicked, this, [this] {
         if (!m_logWindow)
@@ -301,12 +301,12 @@ void MainWindow::connectHandlers()
         m_logWindow->activateWindow();
     });
     connect(m_sdBox->codeButton(), &QToolButton::clicked, this, [this] {
-        if (m_commandSettings)
-            m_commandSettings->openFor(MatrixProfile::Kind::SD);
+        if (m_startedUp)
+            commandSettingsDialog().openFor(MatrixProfile::Kind::SD);
     });
     connect(m_hdBox->codeButton(), &QToolButton::clicked, this, [this] {
-        if (m_commandSettings)
-            m_commandSettings->openFor(MatrixProfile::Kind::HD);
+        if (m_startedUp)
+            commandSettingsDialog().openFor(MatrixProfile::Kind::HD);
     });
 }
 
@@ -366,10 +366,30 @@ void MainWindow::FormCreate()
 
 void MainWindow::createWindows()
 {
+    // The dialogs read their settings when they open, so building them then shows the same;
+    // nothing of them is drawn before that, and start-up does not wait for their widgets.
     m_logWindow = new LogWindow(m_links, m_prompts, this);
-    m_commandSettings = new CommandSettingsDialog(m_ctx, this);
-    m_displayNames = new DisplayNamesDialog(m_ctx, this);
-    m_edidPad = new EdidPadDialog(m_links, m_prompts, this);
+}
+
+DisplayNamesDialog &MainWindow::displayNamesDialog()
+{
+    if (!m_displayNames)
+        m_displayNames = new DisplayNamesDialog(m_ctx, this);
+    return *m_displayNames;
+}
+
+CommandSettingsDialog &MainWindow::commandSettingsDialog()
+{
+    if (!m_commandSettings)
+        m_commandSettings = new CommandSettingsDialog(m_ctx, this);
+    return *m_commandSettings;
+}
+
+EdidPadDialog &MainWindow::edidPadDialog()
+{
+    if (!m_edidPad)
+        m_edidPad = new EdidPadDialog(m_links, m_prompts, this);
+    return *m_edidPad;
 }
 
 void MainWindow::FormResize()
@@ -559,9 +579,10 @@ void MainWindow::updateCell(int n)
     const int columns = m_grid->columnCount();
     if (columns <= 0 || n < 0 || n >= columns * m_grid->rowCount())
         return;
+    // The item's change repaints its own cell only; the other cells keep their pixels and
+    // their text is not laid out again.
     m_grid->setCellText(n % columns, n / columns,
                         GridNumbering::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
-    m_grid->viewport()->update();
 }
 
 QByteArray MainWindow::inputMenuCaption(int n) const

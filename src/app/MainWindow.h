@@ -45,7 +45,8 @@ public:
     using ExitFunction = std::function<void(int)>;
     static void exitProcess(int code);
 
-    // Builds the window and runs FormCreate, then creates the four auxiliary windows.
+    // Builds the window and runs FormCreate, then creates the log window (it collects the log
+    // and the received data while hidden). The three dialogs are built when first opened.
     MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
                ExitFunction exitFunction = &MainWindow::exitProcess, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -55,6 +56,12 @@ public:
     AppContext &context() { return m_ctx; }
     // Raises and activates the window (and a modal dialog over it): another start asked.
     void bringToFront();
+
+    // The dialogs, built on the first call (the first opening) and kept for the whole run:
+    // what was typed into one is still there at its next opening. Only after start-up.
+    DisplayNamesDialog &displayNamesDialog();
+    CommandSettingsDialog &commandSettingsDialog();
+    EdidPadDialog &edidPadDialog();
 
     // MainView
     QString columnsText(MatrixProfile::Kind kind) const override;

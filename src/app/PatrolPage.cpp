@@ -13,6 +13,8 @@
 #include "Prompts.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,7 +24,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <functional>
 
 namespace {
 
@@ -48,6 +56,40 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     return button;
+}
+
+// The text of Memo1 holding the plan lines.
+QString planText(const QList<QByteArray> &lines)
+{
+    QByteArray text = lines.join('\n');
+    // A last line that is empty needs its own break to stay a line.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        text += '\n';
+    return Gbk::decode(text);
+}
+
+// Runs `work` on a thread of its own and returns when it is done, rethrowing what it threw.
+// Meanwhile the UI thread goes on with everything but the user's input (repaints, the links,
+// the workers' queued steps), as in PatrolRunner::stopAndWait: a plan of 100 000 lines takes
+// a noticeable time to split and compile, and the window keeps answering.
+void runOffUiThread(const std::function<void()> &work)
+{
+    std::exception_ptr failure;
+    QEventLoop loop;
+    QThread *thread = QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -211,11 +253,7 @@ QList<QByteArray> PatrolPage::planLines() const
 
 void PatrolPage::setPlanLines(const QList<QByteArray> &lines)
 {
-    QByteArray text = lines.join('\n');
-    // A last line that is empty needs its own break to stay a line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        text += '\n';
-    m_planText->setPlainText(Gbk::decode(text));
+    m_planText->setPlainText(planText(lines));
 }
 
 void PatrolPage::toggleRun()
@@ -233,8 +271,13 @@ void PatrolPage::toggleRun()
 
 void PatrolPage::startPatrol()
 {
-    const QList<QByteArray> lines = planLines();
-    const QString problem = PatrolPlan::problem(lines);
+    const QString text = m_planText->toPlainText();
+    QList<QByteArray> lines;
+    QString problem;
+    runOffUiThread([&] {
+        lines = PatrolPlan::splitLines(Gbk::encode(text));
+        problem = PatrolPlan::problem(lines);
+    });
     if (!problem.isEmpty()) {
         m_ctx.prompts.message(problem);
         return;
@@ -245,12 +288,26 @@ void PatrolPage::startPatrol()
     m_runner->stopAndWait();
 
     setRunning(true);
-    std::shared_ptr<const PatrolTable> table;
     try {
-        PatrolCompileInput input {lines, m_patrolMode, m_radio6->isChecked()};
-        table = std::make_shared<const PatrolTable>(
-            CompilePatrolPlan(input, m_ctx.hd, m_ctx.sd,
-                              [this](const QString &text) { m_ctx.prompts.message(text); }));
+        // Compiled off the UI thread; the format errors are shown afterwards, in their order.
+        const PatrolCompileInput input {lines, m_patrolMode, m_radio6->isChecked()};
+        std::shared_ptr<const PatrolTable> table;
+        QStringList formatErrors;
+        std::exception_ptr failure;
+        try {
+            runOffUiThread([&] {
+                table = std::make_shared<const PatrolTable>(
+                    CompilePatrolPlan(input, m_ctx.hd, m_ctx.sd,
+                                      [&](const QString &error) { formatErrors << error; }));
+            });
+        } catch (...) {
+            // The entries compiled before a line that is not a number had their say.
+            failure = std::current_exception();
+        }
+        for (const QString &error : std::as_const(formatErrors))
+            m_ctx.prompts.message(error);
+        if (failure)
+            std::rethrow_exception(failure);
         m_runLines = lines;
         m_runner->start(table);
     } catch (...) {
@@ -311,8 +368,33 @@ void PatrolPage::loadPlan()
             throw AppError(QStringLiteral("巡检方案文件过大（%1字节），最大支持%2字节。")
                                .arg(file.size())
                                .arg(PatrolPlan::MaxFileBytes));
-        setPlanLines(PatrolPlan::splitLines(file.readAll()));
+        const QByteArray bytes = file.readAll();
+        QString text;
+        runOffUiThread([&] { text = planText(PatrolPlan::splitLines(bytes)); });
+        fillPlanText(text);
     });
+}
+
+void PatrolPage::fillPlanText(const QString &text)
+{
+    // A loaded plan can have 100 000 lines, and laying them into Memo1 at once holds the
+    // window for a third of a second: the text goes in slices, with the window's own events
+    // (not the user's) carried out between them. The result is that of setPlainText: the
+    // same blocks, no undo history, not modified, the cursor at the start.
+    constexpr qsizetype Slice = 32 * 1024;
+    m_planText->setPlainText(QString());
+    QTextDocument *document = m_planText->document();
+    document->setUndoRedoEnabled(false);
+    QTextCursor end(document);
+    for (qsizetype from = 0; from < text.size(); from += Slice) {
+        end.movePosition(QTextCursor::End);
+        end.insertText(text.mid(from, Slice));
+        if (from + Slice < text.size())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    m_planText->moveCursor(QTextCursor::Start);
 }
 
 bool PatrolPage::eventFilter(QObject *watched, QEvent *event)

@@ -45,6 +45,7 @@ private:
     void checkModeButton(const QByteArray &mode);
     QList<QByteArray> planLines() const;
     void setPlanLines(const QList<QByteArray> &lines);
+    void fillPlanText(const QString &text);
     void patrolFailed(const QString &message);
     void showProgress(int step, int line, int passesDone);
 

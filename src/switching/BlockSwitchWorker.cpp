@@ -49,9 +49,9 @@ void BlockSwitchWorker::run()
 void BlockSwitchWorker::switchBlock()
 {
     const LinkWatch watch(m_ctx.links);
-    // The cells are paced from here: the send's wait for the UI thread and the cell's queued
-    // work come out of the pause instead of adding to it.
-    m_pace = PaceClock();
+    // The cells are paced from the first send (switchCell): a later send's wait for the UI
+    // thread and the cell's queued work come out of the pause instead of adding to it.
+    m_firstSent = false;
     m_selectionMask.fill(false);
     GridNumbering::Cell start = m_job.blockStart;
     GridNumbering::Cell end = m_job.blockEnd;
@@ -110,7 +110,15 @@ void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
     if (sent) {
         watch.check();
         m_ctx.links.SendToLinks(cmd.bytes);
-    } else {
+    }
+    // The schedule starts when the first command has gone out, not when the block was chosen:
+    // the first send waits for the UI thread (the menu closing, a repaint), and that wait must
+    // not shorten the first interval.
+    if (!m_firstSent) {
+        m_pace = PaceClock();
+        m_firstSent = true;
+    }
+    if (!sent) {
         // The worker waits until the message is closed; the cell is still recorded below.
         const QString text = cmd.error;
         AppContext &ctx = m_ctx;

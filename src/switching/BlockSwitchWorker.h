@@ -62,6 +62,7 @@ private:
     Job m_job;
     GridNumbering::SelectionMask m_selectionMask {};
     PaceClock m_pace;
+    bool m_firstSent = false;
     std::atomic<bool> m_stopRequested {false};
     // Set on the UI thread when ConfigVGA refused a route entry: the block ends there, with one
     // error box rather than one per remaining cell.

@@ -80,7 +80,7 @@ DisplayNamesDialog::DisplayNamesDialog(AppContext &ctx, QWidget *parent)
     f.setPointSize(8);
     setFont(f);
     buildLayout();
-    CreateNameEdits();
+    // The 256 name edits are made when the window is first shown (or a target first loaded).
     resize(924, 534);
 }
 
@@ -133,6 +133,8 @@ void DisplayNamesDialog::buildLayout()
 
 void DisplayNamesDialog::CreateNameEdits()
 {
+    if (m_nameEdits[1])
+        return;
     QFont labelFont = font();
     labelFont.setPointSize(12);
     for (int r = 1; r <= 32; ++r) {
@@ -196,6 +198,7 @@ void DisplayNamesDialog::loadMode(int mode)
 {
     const Mode &m = Modes[mode];
     const IniFile &file = modeFile(mode);
+    CreateNameEdits();
     for (int n = 1; n <= EditCount; ++n) {
         if (n > modeCount(mode)) {
             setEditShown(n, false);
@@ -268,6 +271,7 @@ void DisplayNamesDialog::refuseNamesGbkCannotHold(int count) const
 
 void DisplayNamesDialog::showEvent(QShowEvent *event)
 {
+    CreateNameEdits();
     QDialog::showEvent(event);
     if (!event->spontaneous())
         WindowPlacement::centreOnParent(this);

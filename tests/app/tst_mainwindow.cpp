@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "HotKeyService.h"
 #include "Lamp.h"
+#include "MatrixProfile.h"
 #include "Pty.h"
 #include "RecordingHotKeyService.h"
 #include "RoutingGridView.h"
@@ -19,14 +20,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 QString u(const char *utf8)
@@ -74,6 +79,7 @@ private Q_SLOTS:
     void auxiliaryWindows_data();
     void auxiliaryWindows();
     void logWindowIsModeless();
+    void namesDialogBuiltAtFirstOpening();
     void closeEndsWithExitCodeZero();
     void refusedHotKeysLeaveStartUpGoingOn();
 };
@@ -643,6 +649,49 @@ void MainWindowTest::logWindowIsModeless()
     QVERIFY(form5->isVisible());
     QVERIFY(form5->isWindow());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void MainWindowTest::namesDialogBuiltAtFirstOpening()
+{
+    MainWindowFixture f;
+    f.start();
+    // Start-up builds none of the dialogs.
+    for (const char *name : {"Form2", "Form3", "Form4"})
+        QVERIFY2(!f.find<QDialog>(name), name);
+
+    // Names stored after start-up are the ones the window shows: it reads at its opening.
+    f.configVGA().WriteString(u(Keys::OutputNames), Keys::outputName(1), "Stage");
+    QStringList seen;
+    auto openAndRead = [&](const std::function<void(QDialog *)> &inside) {
+        QTimer::singleShot(200, &f.form(), [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                inside(d);
+                d->reject();
+            }
+        });
+        QTimer::singleShot(5000, &f.form(), [] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+        });
+        f.find<QAbstractButton>("Button1")->click();
+    };
+    QPointer<QDialog> first;
+    openAndRead([&](QDialog *d) {
+        first = d;
+        d->findChild<QRadioButton *>("RadioButton4")->click();
+        seen << d->findChild<QLineEdit *>("IE1")->text();
+        seen << QString::number(
+            d->findChildren<QLineEdit *>(QRegularExpression("^IE\\d+$")).size());
+        d->findChild<QLineEdit *>("IE2")->setText(QStringLiteral("typed"));
+    });
+    QCOMPARE(seen, (QStringList {QStringLiteral("Stage"), QStringLiteral("256")}));
+    // The second opening is the same window: what was typed is still there.
+    openAndRead([&](QDialog *d) {
+        QCOMPARE(d, first.data());
+        seen << d->findChild<QLineEdit *>("IE2")->text();
+    });
+    QCOMPARE(seen.last(), QStringLiteral("typed"));
+    QCOMPARE(f.find<QDialog>("Form2"), first.data());
 }
 
 void MainWindowTest::closeEndsWithExitCodeZero()

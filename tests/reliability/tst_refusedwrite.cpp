@@ -4,6 +4,7 @@
 #include "AppError.h"
 #include "AppUnderTest.h"
 #include "CommandSettingsDialog.h"
+#include "DisplayNamesDialog.h"
 #include "Gbk.h"
 #include "MatrixProfile.h"
 #include "MountNamespace.h"
@@ -176,8 +177,7 @@ void RefusedWrite::typeNewValues(AppUnderTest &app, Operation op)
 {
     switch (op) {
     case Operation::Names: {
-        auto *form2 = app.find<QDialog>(QStringLiteral("Form2"));
-        QVERIFY(form2);
+        QDialog *form2 = &app.form().displayNamesDialog();
         form2->show(); // shown without its modal loop, which would hold the test
         form2->findChild<QRadioButton *>(QStringLiteral("RadioButton3"))->click();
         for (int n = 1; n <= NameCount; ++n)
@@ -189,8 +189,7 @@ void RefusedWrite::typeNewValues(AppUnderTest &app, Operation op)
         app.showTab(3);
         break;
     case Operation::CommandSettings: {
-        auto *form3 = app.find<CommandSettingsDialog>(QStringLiteral("Form3"));
-        QVERIFY(form3);
+        CommandSettingsDialog *form3 = &app.form().commandSettingsDialog();
         form3->loadFor(MatrixProfile::Kind::HD);
         form3->show();
         for (int n = 1; n <= 10; ++n)

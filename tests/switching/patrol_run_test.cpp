@@ -2,6 +2,7 @@
 #include "Gbk.h"
 #include "HexText.h"
 #include "PatrolPage.h"
+#include "PatrolPlan.h"
 #include "PatrolRunner.h"
 #include "scenes_fixture.h"
 
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 
 #include <csignal>
@@ -71,6 +74,7 @@ private Q_SLOTS:
     void restorePatrolMode_data();
     void restorePatrolMode();
     void saveAndLoadPlan();
+    void largePlanLoadsAndRunsAsCompiled();
     void refusedSaveKeepsOldPlan();
     void runnerRefusesEmptyTable();
     void runningPatrolShowsWhereItIs();
@@ -499,6 +503,52 @@ void PatrolRunTest::saveAndLoadPlan()
     QCOMPARE(r.rig.prompts.errors().size(), 2);
     QVERIFY(r.rig.prompts.errors().last().startsWith(QString::fromUtf8("巡检方案文件过大")));
     QCOMPARE(r.memo()->toPlainText(), QStringLiteral("9>9"));
+}
+
+void PatrolRunTest::largePlanLoadsAndRunsAsCompiled()
+{
+    // Many lines go into Memo1 in slices and are compiled on another thread: the text, the
+    // edit's state and the commands are those of the plan as a whole.
+    PageRig r;
+    QVERIFY(r.linked);
+    constexpr int Lines = 20000;
+    QList<QByteArray> lines;
+    for (int n = 1; n <= Lines; ++n)
+        lines << QByteArray::number(n % 97 + 1) + ',' + QByteArray::number(n % 89 + 1) + '>'
+                + QByteArray::number(n % 256 + 1);
+    lines[Lines / 2] = Gbk::encode(QString::fromUtf8("电脑>2"));
+    const QByteArray bytes = PatrolPlan::joinLines(lines);
+    const QString path = r.rig.dir.filePath(QStringLiteral("large.TXT"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Typing before the load leaves an undo step and a modified text behind.
+    r.memo()->moveCursor(QTextCursor::End);
+    r.memo()->insertPlainText(QStringLiteral("\n1>1"));
+    QVERIFY(r.memo()->document()->isUndoAvailable());
+
+    r.rig.prompts.fileAnswer = path;
+    r.page.findChild<QPushButton *>("Button3")->click();
+    QCOMPARE(r.memo()->toPlainText(), Gbk::decode(lines.join('\n')));
+    QCOMPARE(r.memo()->document()->blockCount(), Lines);
+    QVERIFY(!r.memo()->document()->isUndoAvailable());
+    QVERIFY(!r.memo()->document()->isModified());
+    QCOMPARE(r.memo()->textCursor().position(), 0);
+
+    // The line with letters has no number before its ">": in text mode it is sent as written.
+    r.setInterval("100");
+    r.goon()->click();
+    QCOMPARE(r.goon()->text(), Running);
+    QVERIFY(r.rig.prompts.messages().isEmpty());
+    QVERIFY(r.rig.prompts.errors().isEmpty());
+    const PatrolTable table = CompilePatrolPlan({lines, r.page.patrolMode(), false}, r.rig.ctx.hd,
+                                                r.rig.ctx.sd, nullptr);
+    const QByteArray expected = table.entries[1][1] + table.entries[1][2] + table.entries[1][3];
+    QCOMPARE(r.rig.pty.readAtLeast(expected.size(), 5000).left(expected.size()), expected);
+    r.goon()->click();
+    QVERIFY(r.idle());
 }
 
 void PatrolRunTest::refusedSaveKeepsOldPlan()

@@ -4,6 +4,7 @@
 // matrix would not take stays unknown and says what it comes close to.
 
 #include "CommandSettingsDialog.h"
+#include "EdidPadDialog.h"
 #include "Gbk.h"
 #include "MainWindowFixture.h"
 #include "RecordingHotKeyService.h"
@@ -336,8 +337,7 @@ void TestVmatrixProducers::edidPad()
     start();
     if (QTest::currentTestFailed())
         return;
-    QWidget *pad = m_fixture->find<QWidget>(QStringLiteral("Form4"));
-    QVERIFY(pad);
+    QWidget *pad = &m_fixture->form().edidPadDialog();
     for (const QString &key : keys)
         pad->findChild<QPushButton *>(key)->click();
     QCOMPARE(m_matrix->commands(1), QByteArrayList {expected});
@@ -362,8 +362,7 @@ void TestVmatrixProducers::setId()
     start();
     if (QTest::currentTestFailed())
         return;
-    auto *dialog = m_fixture->find<CommandSettingsDialog>(QStringLiteral("Form3"));
-    QVERIFY(dialog);
+    CommandSettingsDialog *dialog = &m_fixture->form().commandSettingsDialog();
     // As opened with "..." for the HD matrix: the default command, so the set-ID group is usable.
     dialog->loadFor(MatrixProfile::Kind::HD);
     dialog->findChild<QComboBox *>(QStringLiteral("ComboID"))->setEditText(id);
