@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -167,13 +168,31 @@ void TestDesktopWindows::dialogsBelongToTheMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     // Stacked with the main window by the window manager, so that a modal dialog is never
     // hidden behind a main window that takes no input.
-    for (const char *name : {"Form2", "Form3", "Form4"}) {
-        auto *dialog = m_form->findChild<QWidget *>(QString::fromLatin1(name));
-        QVERIFY2(dialog, name);
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QCOMPARE(transientFor(quint32(dialog->winId())), quint32(m_form->winId()));
-        dialog->hide();
+    // Each dialog as its button opens it (modally), checked while it is up.
+    for (const char *name : {"Button1", "SpeedButton3", "btn1"}) {
+        // The main window's own button (the dialogs have buttons of these names too).
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *b :
+             m_form->findChildren<QAbstractButton *>(QString::fromLatin1(name)))
+            if (b->window() == m_form.get())
+                button = b;
+        QVERIFY2(button, name);
+        quint32 owner = 0;
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *dialog = nullptr;
+            (void)QTest::qWaitFor(
+                [&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 5000);
+            if (!dialog)
+                return;
+            (void)QTest::qWaitForWindowExposed(dialog);
+            owner = transientFor(quint32(dialog->winId()));
+            title = dialog->windowTitle();
+            dialog->close();
+        });
+        button->click();
+        QVERIFY2(!title.isEmpty(), name);
+        QCOMPARE(owner, quint32(m_form->winId()));
     }
 }
 
