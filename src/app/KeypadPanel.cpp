@@ -129,10 +129,13 @@ KeypadPanel::KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys,
 
     m_chk3 = new QCheckBox(QStringLiteral("使用电脑键盘快捷键控制"), this);
     m_chk3->setObjectName(QStringLiteral("chk3"));
-    if (!hotKeys.available()) {
-        m_chk3->setEnabled(false);
-        m_chk3->setToolTip(NullHotKeyService::unavailableText());
-    }
+    if (!hotKeys.available())
+        disableChk3(NullHotKeyService::unavailableText());
+    // Says which keys the desktop keeps for itself; hidden while it keeps none.
+    m_chk3Notice = new QLabel(this);
+    m_chk3Notice->setObjectName(QStringLiteral("chk3Notice"));
+    m_chk3Notice->setTextFormat(Qt::PlainText);
+    m_chk3Notice->hide();
 
     m_logic = std::make_unique<KeypadLogic>(links, static_cast<KeypadDisplay &>(*this));
     m_hotKeys
@@ -175,6 +178,9 @@ void KeypadPanel::placeChk3()
 {
     m_chk3->adjustSize();
     m_chk3->move(Chk3Inset, height() - m_chk3->height() - Chk3Inset);
+    m_chk3Notice->adjustSize();
+    m_chk3Notice->move(m_chk3->geometry().right() + 2 * Chk3Inset,
+                       m_chk3->y() + (m_chk3->height() - m_chk3Notice->height()) / 2);
 }
 
 void KeypadPanel::pressKey(QAbstractButton *key)
@@ -229,4 +235,17 @@ void KeypadPanel::setChk3Checked(bool checked)
 void KeypadPanel::closeMainWindow()
 {
     m_mainWindow->close();
+}
+
+void KeypadPanel::setChk3Notice(const QString &text)
+{
+    m_chk3Notice->setText(text);
+    m_chk3Notice->setVisible(!text.isEmpty());
+    placeChk3();
+}
+
+void KeypadPanel::disableChk3(const QString &reason)
+{
+    m_chk3->setEnabled(false);
+    m_chk3->setToolTip(reason);
 }

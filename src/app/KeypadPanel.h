@@ -33,8 +33,8 @@ public:
                 QWidget *parent = nullptr);
     ~KeypadPanel() override;
 
-    // Start-up step 2. false: a fixed hot key was refused (a line naming it is already on
-    // standard error); the caller ends the program with exit code 0 at once.
+    // Start-up: the fixed hot keys. false when another program holds some of them: they are
+    // named on standard error and in one message box, and the program goes on without them.
     bool RegisterFixedHotKeys();
     QWidget *panel4() const;
     QSize minimumSizeHint() const override;
@@ -56,6 +56,8 @@ private:
     bool isChk3Checked() const override;
     void setChk3Checked(bool checked) override;
     void closeMainWindow() override;
+    void setChk3Notice(const QString &text) override;
+    void disableChk3(const QString &reason) override;
 
     Prompts &m_prompts;
     QWidget *m_mainWindow;
@@ -64,6 +66,7 @@ private:
     QRadioButton *m_radio1 = nullptr;
     QRadioButton *m_radio2 = nullptr;
     QCheckBox *m_chk3 = nullptr;
+    QLabel *m_chk3Notice = nullptr;
     QList<QAbstractButton *> m_panelOnlyKeys;
     std::unique_ptr<KeypadLogic> m_logic;
     std::unique_ptr<HotKeys> m_hotKeys;

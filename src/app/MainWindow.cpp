@@ -32,6 +32,9 @@
 #include <QLineEdit>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -103,6 +106,66 @@ MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeySe
     FormCreate();
     if (m_startedUp)
         createWindows();
+    fitSmallScreen();
+}
+
+void MainWindow::fitSmallScreen()
+{
+    // The offscreen platform (tests, headless runs) has a nominal 800 x 600 screen that
+    // nobody looks at; the window keeps its size there.
+    const QScreen *screen = this->screen();
+    if (!screen || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    const QSize available = screen->availableGeometry().size();
+    if (available.width() >= minimumWidth() && available.height() >= minimumHeight())
+        return;
+    // The screen is smaller than the window can be (a small laptop, a large scale factor):
+    // the window shrinks to the screen, leaving room for the frame, and whatever no longer
+    // fits scrolls, the strip sideways and the working tabs' contents, so that every control
+    // stays reachable. The grid is not wrapped: it takes the loss.
+    constexpr int FrameWidth = 16;
+    constexpr int FrameHeight = 48;
+    const QSize room(qMax(320, available.width() - FrameWidth),
+                     qMax(240, available.height() - FrameHeight));
+    setMinimumSize(minimumSize().boundedTo(room));
+    resize(size().boundedTo(room));
+
+    auto wrap = [](QWidget *content, QLayout *layout, const QString &name) {
+        auto *area = new QScrollArea;
+        area->setObjectName(name);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        delete layout->replaceWidget(content, area);
+        area->setWidget(content);
+        return area;
+    };
+    auto *strip = findChild<QWidget *>(QStringLiteral("GroupBox1"), Qt::FindDirectChildrenOnly);
+    if (!strip)
+        return;
+    QScrollArea *stripArea = wrap(strip, layout(), QStringLiteral("StripScroll"));
+    stripArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripArea->setFixedHeight(strip->height()
+                              + stripArea->horizontalScrollBar()->sizeHint().height());
+    for (int i = 1; i < m_pageControl->count(); ++i) {
+        QWidget *sheet = m_pageControl->widget(i);
+        if (QWidget *content = sheet->layout()->itemAt(0)->widget())
+            wrap(content, sheet->layout(), sheet->objectName() + QStringLiteral("Scroll"));
+    }
+}
+
+void MainWindow::bringToFront()
+{
+    // Another start of the program asked for this window: shown, raised and activated, as a
+    // single-instance program does. A modal dialog that is open goes in front of it.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 MainWindow::~MainWindow()
@@ -251,11 +314,8 @@ void MainWindow::FormCreate()
 {
     // 1.
     setMinimumSize(1024, 710);
-    // 2. A refused fixed hot key ends the program here (its line is already on stderr).
-    if (!m_keypad->RegisterFixedHotKeys()) {
-        m_exit(0);
-        return;
-    }
+    // 2. A key that another program holds is named to the operator and left out.
+    m_keypad->RegisterFixedHotKeys();
     // 3. Save is opened: its object reads and writes the file on each call.
     // 4.
     m_scenes->createSceneButtons();

@@ -54,6 +54,8 @@ public:
     // false when start-up ended early because a fixed hot key was refused.
     bool startedUp() const { return m_startedUp; }
     AppContext &context() { return m_ctx; }
+    // Raises and activates the window (and a modal dialog over it): another start asked.
+    void bringToFront();
 
     // The dialogs, built on the first call (the first opening) and kept for the whole run:
     // what was typed into one is still there at its next opening. Only after start-up.
@@ -94,6 +96,7 @@ private:
     // Which input goes through while an operation holds the window's input.
     bool letsThroughHeldInput(QObject *receiver, QEvent *event) const;
     void createWindows();
+    void fitSmallScreen();
 
     ProfileBox *box(MatrixProfile::Kind kind) const;
     void publishInterval();

@@ -1,11 +1,12 @@
 #include "ExitSignals.h"
+#include "Gbk.h"
 #include "HotKeyServiceFactory.h"
-#include "InstanceLock.h"
 #include "Localisation.h"
 #include "MainWindow.h"
 #include "ProgramInfo.h"
 #include "QtPrompts.h"
 #include "SettingsFolder.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,11 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> code = ProgramInfo::answer(argc, argv, stdout))
         return *code;
+    // Settings files and commands are GBK: without a converter nothing may be written.
+    if (!Gbk::available()) {
+        Gbk::reportUnavailable();
+        return 1;
+    }
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));
@@ -27,18 +33,16 @@ int main(int argc, char *argv[])
     const QString folder = SettingsFolder::locate(
         QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    // A second start brings the running copy's window to the front and ends, before it has
+    // opened a window or written anything.
+    SingleInstance instance(folder);
+    if (!instance.claim())
+        return 0;
     QDir().mkpath(folder);
 
     std::unique_ptr<HotKeyService> hotKeys = createHotKeyService();
-    // Without global hot keys a second copy is not stopped by its refused hot keys, so a
-    // lock file in the settings folder keeps the program to one copy.
-    std::optional<InstanceLock> lock;
-    if (!hotKeys->available()) {
+    if (!hotKeys->available())
         std::fprintf(stderr, "%s\n", qPrintable(hotKeysUnavailableNotice()));
-        lock.emplace(folder);
-        if (!lock->tryLock())
-            return 0;
-    }
 
     ExitSignals exitSignals;
     QtPrompts prompts(nullptr);
@@ -46,6 +50,14 @@ int main(int argc, char *argv[])
     prompts.setParentWindow(&form1);
     if (!form1.startedUp())
         return 0;
+    QObject::connect(
+        &instance, &SingleInstance::showRequested, &form1, [&form1](const QByteArray &token) {
+            // On Wayland only the desktop's token of the new start may raise us.
+            if (!token.isEmpty()
+                && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+                qputenv("XDG_ACTIVATION_TOKEN", token);
+            form1.bringToFront();
+        });
     // A signal ends the program the way the close box does, also one that came while the
     // window was being built (an error box of the start-up runs its own loop).
     QObject::connect(&exitSignals, &ExitSignals::exitRequested, &form1, &QWidget::close);

@@ -70,8 +70,7 @@ QByteArray IniDocument::gbkText(const QByteArray &fileBytes)
     const Encoding encoding = encodingOf(fileBytes);
     if (encoding == Encoding::Gbk)
         return fileBytes;
-    QStringEncoder gbk = Gbk::encoder();
-    return gbk.encode(decodeUnicode(fileBytes, encoding));
+    return Gbk::encode(decodeUnicode(fileBytes, encoding));
 }
 
 IniDocument::IniDocument(const QByteArray &fileBytes)
@@ -83,7 +82,6 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
         // bytes too: a line that is not valid UTF-8 then keeps its bytes unless it is changed.
         const bool utf8 = m_encoding == Encoding::Utf8;
         QStringDecoder fromUtf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        QStringEncoder gbk = Gbk::encoder();
         IniSyntax::LineCursor cursor(QByteArrayView(fileBytes).sliced(m_bom.size()));
         QByteArrayView line;
         qsizetype endLength = 0;
@@ -94,16 +92,14 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
                 continue;
             }
             fromUtf8.resetState();
-            gbk.resetState();
             const QByteArray native(line.data(), line.size() + endLength);
             m_lines.push_back(
-                {gbk.encode(fromUtf8.decode(line)), end.toByteArray(), native, false});
+                {Gbk::encode(QString(fromUtf8.decode(line))), end.toByteArray(), native, false});
         }
         return;
     }
     // UTF-16: split the decoded text, and keep each line's original bytes as they are.
     const QString text = decodeUnicode(fileBytes, m_encoding);
-    QStringEncoder gbk = Gbk::encoder();
     QStringEncoder native(converterFor(m_encoding));
     qsizetype pos = 0;
     while (pos < text.size()) {
@@ -119,10 +115,9 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
         const QStringView end = QStringView(text).sliced(stop, endLength);
         // Each line on its own: a lone surrogate at the end of one line must not swallow the
         // first character of the next (a key that could then not be found).
-        gbk.resetState();
         native.resetState();
         Line l;
-        l.text = gbk.encode(content);
+        l.text = Gbk::encode(content);
         l.end = end.toLatin1();
         l.native = native.encode(QStringView(text).sliced(pos, stop + endLength - pos));
         m_lines.push_back(std::move(l));
@@ -158,9 +153,8 @@ QByteArray IniDocument::toNative(const QByteArray &gbk) const
 {
     if (m_encoding == Encoding::Gbk)
         return gbk;
-    QStringDecoder fromGbk = Gbk::decoder();
     QStringEncoder native(converterFor(m_encoding));
-    return native.encode(fromGbk.decode(gbk));
+    return native.encode(Gbk::decode(gbk));
 }
 
 void IniDocument::ensureLineEnd(qsizetype index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What the hot keys need of the window side besides the display: the check box chk3 and the
 // main window.
 class HotKeyHost
@@ -11,4 +13,8 @@ public:
     // when the state changes.
     virtual void setChk3Checked(bool checked) = 0;
     virtual void closeMainWindow() = 0;
+    // A line beside chk3 that names the keys the desktop keeps for itself; empty removes it.
+    virtual void setChk3Notice(const QString &text) = 0;
+    // The desktop's hot keys went away for good: chk3 is greyed, with the reason as its tip.
+    virtual void disableChk3(const QString &reason) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 
 // The id of a registered hot key: the atom of its name.
@@ -52,4 +53,9 @@ public:
 
 Q_SIGNALS:
     void hotKeyPressed(HotKeyId id);
+    // Keys that registerHotKey accepted while the desktop was still asking the user, and that
+    // the desktop then did not give (the user declined them). They are no longer registered.
+    void hotKeysRefused(const QList<HotKeyId> &ids);
+    // The desktop's hot-key service went away: no key is held or reported any more.
+    void serviceLost();
 };

@@ -9,6 +9,9 @@
 
 #include <QPointer>
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -31,6 +34,8 @@ HotKeys::HotKeys(HotKeyService &service, Links &links, Prompts &prompts, KeypadD
     , m_errorLine(errorLine ? std::move(errorLine) : ErrorLine(writeToStderr))
 {
     connect(&m_service, &HotKeyService::hotKeyPressed, this, &HotKeys::WMHotKey);
+    connect(&m_service, &HotKeyService::hotKeysRefused, this, &HotKeys::keysRefusedLater);
+    connect(&m_service, &HotKeyService::serviceLost, this, &HotKeys::serviceLost);
 }
 
 HotKeyId HotKeys::AddHotKey(const QByteArray &name, quint32 key, quint32 modifiers)
@@ -46,19 +51,31 @@ bool HotKeys::RegisterFixedHotKeys()
     if (!m_service.available())
         return true;
     const auto &keys = HotKeyTable::fixedKeys();
+    QList<HotKeyDef> held;
     for (int i = 0; i < HotKeyTable::FixedCount; ++i) {
         m_fixedIds[i] = AddHotKey(keys[i].name, keys[i].key, keys[i].modifiers);
-        if (m_fixedIds[i] == 0) {
-            m_errorLine(fixedKeyHeldLine(keys[i]));
-            return false;
-        }
+        if (m_fixedIds[i] == 0)
+            held << keys[i];
     }
-    return true;
+    reportHeldFixedKeys(held);
+    return held.isEmpty();
 }
 
-bool HotKeys::RegisterKeypadHotKeys(HotKeyDef *refused)
+bool HotKeys::isRequiredKeypadKey(int index, bool numpad)
+{
+    constexpr int Audio = 10, Vga = 11, Av = 13;
+    if (index >= 0 && index <= 9)
+        return true;
+    if (numpad)
+        return index == HotKeyTable::EnterIndex;
+    return index == Audio || index == Vga || index == Av;
+}
+
+bool HotKeys::RegisterKeypadHotKeys(QList<HotKeyDef> *refused)
 {
     const auto &rows = HotKeyTable::keypadKeys();
+    QList<HotKeyDef> notHad;
+    bool required = false;
     // All main keys first, then all numeric-keypad keys.
     for (int pass = 0; pass < 2; ++pass) {
         auto &ids = pass == 0 ? m_mainIds : m_numpadIds;
@@ -66,14 +83,16 @@ bool HotKeys::RegisterKeypadHotKeys(HotKeyDef *refused)
             const HotKeyDef &def = pass == 0 ? rows[i].mainKey : rows[i].numpadKey;
             ids[i] = AddHotKey(def.name, def.key, def.modifiers);
             if (ids[i] == 0) {
-                UnregisterKeypadHotKeys();
-                if (refused)
-                    *refused = def;
-                return false;
+                notHad << def;
+                required = required || isRequiredKeypadKey(i, pass == 1);
             }
         }
     }
-    return true;
+    if (required)
+        UnregisterKeypadHotKeys();
+    if (refused)
+        *refused = notHad;
+    return !required;
 }
 
 void HotKeys::UnregisterKeypadHotKeys()
@@ -91,16 +110,109 @@ void HotKeys::UnregisterKeypadHotKeys()
 void HotKeys::chk3Click(bool checked)
 {
     UnregisterKeypadHotKeys();
-    if (!checked)
+    if (!checked || m_lost)
         return;
-    HotKeyDef refused {};
-    if (RegisterKeypadHotKeys(&refused))
+    QList<HotKeyDef> refused;
+    const bool works = RegisterKeypadHotKeys(&refused);
+    settleKeypadRefusals(refused, !works);
+}
+
+void HotKeys::settleKeypadRefusals(const QList<HotKeyDef> &refused, bool allReleased)
+{
+    if (allReleased) {
+        // Without this key the keypad cannot work. Ending the program, as a refused key once
+        // did, would throw away the operator's session for a convenience feature; the box
+        // goes back to unchecked (which releases nothing more: all were released) and says
+        // why.
+        const auto &rows = HotKeyTable::keypadKeys();
+        auto required = [&](const HotKeyDef &def) {
+            for (int i = 0; i < HotKeyTable::KeypadCount; ++i)
+                if ((def.name == rows[i].mainKey.name && isRequiredKeypadKey(i, false))
+                    || (def.name == rows[i].numpadKey.name && isRequiredKeypadKey(i, true)))
+                    return true;
+            return false;
+        };
+        const auto named = std::find_if(refused.cbegin(), refused.cend(), required);
+        m_host.setChk3Checked(false);
+        m_prompts.error(keypadKeyHeldMessage(named != refused.cend() ? *named : refused.value(0)));
         return;
-    // A window manager commonly holds Alt+F4. Ending the program here, as a refused fixed
-    // key does, would throw away the operator's session for a convenience feature; the box
-    // goes back to unchecked (which releases nothing more: all were released) and says why.
+    }
+    // Window managers keep Alt+F4 (and some keep other keys) for themselves. The keypad works
+    // without them; the operator is told once, beside the box, and never by a window that
+    // would take the focus from the program being typed in.
+    const QString notice = refused.isEmpty() ? QString() : keysLeftWithDesktopNotice(refused);
+    if (notice != m_notice) {
+        m_notice = notice;
+        m_host.setChk3Notice(notice);
+    }
+}
+
+void HotKeys::reportHeldFixedKeys(const QList<HotKeyDef> &held)
+{
+    if (held.isEmpty())
+        return;
+    for (const HotKeyDef &def : held)
+        m_errorLine(fixedKeyHeldLine(def));
+    // Shown from the event loop: at start-up the main window is up by then, and the box
+    // belongs to it.
+    const QString text = fixedKeysHeldMessage(held);
+    QMetaObject::invokeMethod(
+        this, [this, text] { m_prompts.message(text); }, Qt::QueuedConnection);
+}
+
+void HotKeys::keysRefusedLater(const QList<HotKeyId> &ids)
+{
+    const auto &fixed = HotKeyTable::fixedKeys();
+    const auto &rows = HotKeyTable::keypadKeys();
+    QList<HotKeyDef> fixedHeld;
+    QList<HotKeyDef> keypadRefused;
+    bool required = false;
+    for (HotKeyId id : ids) {
+        if (id == 0)
+            continue;
+        for (int i = 0; i < HotKeyTable::FixedCount; ++i) {
+            if (m_fixedIds[i] == id) {
+                m_fixedIds[i] = 0;
+                fixedHeld << fixed[i];
+            }
+        }
+        for (int i = 0; i < HotKeyTable::KeypadCount; ++i) {
+            if (m_mainIds[i] == id) {
+                m_mainIds[i] = 0;
+                keypadRefused << rows[i].mainKey;
+                required = required || isRequiredKeypadKey(i, false);
+            }
+            if (m_numpadIds[i] == id) {
+                m_numpadIds[i] = 0;
+                keypadRefused << rows[i].numpadKey;
+                required = required || isRequiredKeypadKey(i, true);
+            }
+        }
+    }
+    reportHeldFixedKeys(fixedHeld);
+    if (keypadRefused.isEmpty() || !m_host.isChk3Checked())
+        return;
+    if (required)
+        UnregisterKeypadHotKeys();
+    settleKeypadRefusals(keypadRefused, required);
+}
+
+void HotKeys::serviceLost()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_fixedIds.fill(0);
+    m_mainIds.fill(0);
+    m_numpadIds.fill(0);
+    m_errorLine(QStringLiteral("Vantrelo: the desktop's global shortcut service went away; the "
+                               "keyboard hot keys are off."));
+    m_notice.clear();
+    m_host.setChk3Notice({});
     m_host.setChk3Checked(false);
-    m_prompts.error(keypadKeyHeldMessage(refused));
+    m_host.disableChk3(serviceLostMessage());
+    QMetaObject::invokeMethod(
+        this, [this] { m_prompts.message(serviceLostMessage()); }, Qt::QueuedConnection);
 }
 
 void HotKeys::WMHotKey(HotKeyId id)
@@ -159,9 +271,35 @@ QString HotKeys::keypadKeyHeldMessage(const HotKeyDef &def)
         .arg(HotKeyTable::keyText(def));
 }
 
+namespace {
+QString keyList(const QList<HotKeyDef> &defs)
+{
+    QStringList names;
+    for (const HotKeyDef &def : defs)
+        names << HotKeyTable::keyText(def);
+    return names.join(QStringLiteral("、"));
+}
+} // namespace
+
+QString HotKeys::keysLeftWithDesktopNotice(const QList<HotKeyDef> &defs)
+{
+    return QStringLiteral("快捷键 %1 由桌面保留，其余快捷键照常使用。").arg(keyList(defs));
+}
+
+QString HotKeys::fixedKeysHeldMessage(const QList<HotKeyDef> &defs)
+{
+    return QStringLiteral("快捷键 %1 已被其他程序占用，本程序不使用该快捷键，照常运行。")
+        .arg(keyList(defs));
+}
+
 QString HotKeys::fixedKeyHeldLine(const HotKeyDef &def)
 {
-    return QStringLiteral("Vantrelo: the hot key %1 (%2) is held by another program; is "
-                          "Vantrelo already running?")
+    return QStringLiteral("Vantrelo: the hot key %1 (%2) is held by another program; Vantrelo "
+                          "goes on without it.")
         .arg(HotKeyTable::keyText(def), QString::fromLatin1(def.name));
+}
+
+QString HotKeys::serviceLostMessage()
+{
+    return QStringLiteral("桌面的全局快捷键服务已退出，电脑键盘快捷键已停用。");
 }

@@ -3,6 +3,7 @@
 #include "HotKeyService.h"
 #include "HotKeyTable.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -22,21 +23,23 @@ class HotKeys final : public QObject
 public:
     using ErrorLine = std::function<void(const QString &line)>;
 
-    // errorLine receives the line written to standard error when a fixed hot key is
-    // refused; by default it goes to stderr.
+    // errorLine receives the lines written to standard error when a fixed hot key is
+    // refused or the desktop's hot keys go away; by default they go to stderr.
     HotKeys(HotKeyService &service, Links &links, Prompts &prompts, KeypadDisplay &display,
             HotKeyHost &host, QObject *parent = nullptr, ErrorLine errorLine = {});
 
     // The atom of the name, registered as a hot key; 0 when the system refuses it.
     HotKeyId AddHotKey(const QByteArray &name, quint32 key, quint32 modifiers);
 
-    // Start-up: the 20 fixed hot keys in table order. false at the first one refused, after
-    // one line on standard error names it (the program then ends with exit code 0).
-    // true without registering anything where the desktop offers no hot keys.
+    // Start-up: the 20 fixed hot keys in table order. A key that another program holds is
+    // named on standard error and, once the event loop runs, in one message box; the
+    // program goes on without it. true when all 20 are held, and where the desktop offers
+    // no hot keys (nothing is registered there).
     bool RegisterFixedHotKeys();
-    // The 32 keypad hot keys. When one is refused, those registered are released again and
-    // the refused key's definition is returned through `refused`.
-    bool RegisterKeypadHotKeys(HotKeyDef *refused = nullptr);
+    // The 32 keypad hot keys. Without a refused digit, letter or Enter the keypad works, and
+    // the keys that could be had stay registered: true, with the refused ones (if any) in
+    // `refused`. Otherwise all are released again: false, `refused` names them.
+    bool RegisterKeypadHotKeys(QList<HotKeyDef> *refused = nullptr);
     void UnregisterKeypadHotKeys();
     // chk3 changed (by a click or by code).
     void chk3Click(bool checked);
@@ -47,14 +50,31 @@ public:
     HotKeyId mainKeyId(int index) const { return m_mainIds.at(index); }
     HotKeyId numpadKeyId(int index) const { return m_numpadIds.at(index); }
 
-    // The error box text when a keypad hot key is refused.
+    // The keypad cannot compose or send without the digits, the mode letters A, V, B and
+    // keypad Enter. The others have a twin (Backspace and keypad minus both clear, Space and
+    // the keypad point both append "All", the keypad's / + * stand in for A V B) or, as
+    // Alt+F4, do not drive the keypad at all.
+    static bool isRequiredKeypadKey(int index, bool numpad);
+
+    // The error box text when a keypad hot key the keypad needs is refused.
     static QString keypadKeyHeldMessage(const HotKeyDef &def);
+    // The notice beside chk3 when the desktop keeps some keypad keys that it can do without.
+    static QString keysLeftWithDesktopNotice(const QList<HotKeyDef> &defs);
+    // The message box text when other programs hold fixed hot keys.
+    static QString fixedKeysHeldMessage(const QList<HotKeyDef> &defs);
     // The standard-error line when a fixed hot key is refused.
     static QString fixedKeyHeldLine(const HotKeyDef &def);
+    // The message and tip when the desktop's hot-key service goes away while the program runs.
+    static QString serviceLostMessage();
 
 private:
     void handleHotKey(HotKeyId id);
     void append(const char *text);
+    // The refused keypad keys decide: all released with an error box, or a notice.
+    void settleKeypadRefusals(const QList<HotKeyDef> &refused, bool allReleased);
+    void reportHeldFixedKeys(const QList<HotKeyDef> &held);
+    void keysRefusedLater(const QList<HotKeyId> &ids);
+    void serviceLost();
 
     HotKeyService &m_service;
     Links &m_links;
@@ -65,4 +85,8 @@ private:
     std::array<HotKeyId, HotKeyTable::FixedCount> m_fixedIds {};
     std::array<HotKeyId, HotKeyTable::KeypadCount> m_mainIds {};
     std::array<HotKeyId, HotKeyTable::KeypadCount> m_numpadIds {};
+    // What the notice beside chk3 says now, so that the operator is told once, not at every
+    // CapsLock.
+    QString m_notice;
+    bool m_lost = false;
 };

@@ -23,8 +23,8 @@ HotKeyId WinHotKeyService::addAtom(const QByteArray &name)
 
 bool WinHotKeyService::registerHotKey(HotKeyId id, quint32 modifiers, quint32 virtualKey)
 {
-    // No window: WM_HOTKEY is posted to the thread's queue, where Qt's dispatcher offers it
-    // to the native event filters.
+    // No window: WM_HOTKEY is posted to the thread's queue, where Qt's event dispatcher
+    // offers it to the native event filters.
     return RegisterHotKey(nullptr, int(id), UINT(modifiers), UINT(virtualKey));
 }
 
@@ -35,8 +35,11 @@ void WinHotKeyService::unregisterHotKey(HotKeyId id)
 
 bool WinHotKeyService::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    // A message without a window is seen by the dispatcher's filter only.
-    if (eventType != "windows_dispatcher_MSG")
+    // WM_HOTKEY for RegisterHotKey(nullptr, ...) is a thread message. Qt's event dispatcher
+    // takes it off the queue itself and offers it as "windows_generic_MSG", the type every
+    // message of the queue gets; "windows_dispatcher_MSG" is what the dispatcher's own hidden
+    // window receives. Both are taken, so the hot key fires whichever way the message comes.
+    if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG")
         return false;
     const MSG *msg = static_cast<const MSG *>(message);
     if (msg->message != WM_HOTKEY)

@@ -42,17 +42,12 @@ public:
     GbkTable()
         : m_pairs(std::size_t(LeadLast - LeadFirst + 1) * TrailSpan, 0)
     {
-        QStringDecoder decoder = Gbk::decoder();
-        QStringEncoder encoder = Gbk::encoder();
         auto entry = [&](QByteArrayView bytes) -> char16_t {
-            const QString s = decoder.decode(bytes);
-            // A lone lead byte is held back as the start of a character; clear that.
-            decoder.resetState();
+            // A lone lead byte reads as U+FFFD, which is not showable.
+            const QString s = Gbk::decode(bytes);
             if (s.size() != 1 || !showable(s.at(0).unicode()))
                 return 0;
-            const QByteArray back = encoder.encode(s);
-            encoder.resetState();
-            return back == bytes ? s.at(0).unicode() : 0;
+            return Gbk::encode(s) == bytes ? s.at(0).unicode() : 0;
         };
         for (int b = 0x80; b <= 0xFF; ++b) {
             const char one = char(b);
@@ -162,12 +157,11 @@ QByteArray fromEditableText(QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
-    QStringEncoder encoder = Gbk::encoder();
     const qsizetype n = text.size();
     qsizetype runStart = 0;
     auto flushRun = [&](qsizetype end) {
         if (end > runStart)
-            out += encoder.encode(text.sliced(runStart, end - runStart));
+            out += Gbk::encode(text.sliced(runStart, end - runStart));
     };
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();

@@ -71,7 +71,10 @@ DisplayNamesDialog::DisplayNamesDialog(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("修改显示名称"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    // A dialog, not a plain window: only dialogs tell the window manager which window they
+    // belong to (their transient parent), so that minimising or stacking never hides the
+    // modal editor behind a main window that takes no input.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);

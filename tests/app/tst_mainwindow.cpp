@@ -81,7 +81,7 @@ private Q_SLOTS:
     void logWindowIsModeless();
     void namesDialogBuiltAtFirstOpening();
     void closeEndsWithExitCodeZero();
-    void refusedHotKeyEndsStartUp();
+    void refusedHotKeysLeaveStartUpGoingOn();
 };
 
 void TestMainWindow::firstRun()
@@ -729,18 +729,22 @@ private:
 };
 } // namespace
 
-void TestMainWindow::refusedHotKeyEndsStartUp()
+void TestMainWindow::refusedHotKeysLeaveStartUpGoingOn()
 {
     MainWindowFixture f;
     RefusingHotKeys refusing;
     f.hotKeyService = &refusing;
     MainWindow &form = f.start(false);
-    QCOMPARE(f.exitCodes, QList<int> {0});
-    QVERIFY(!form.startedUp());
-    // It ended before the serial port, the files or the other windows were touched.
-    QVERIFY(f.prompts.shown.isEmpty());
-    QVERIFY(!f.find<QWidget>("Form5"));
-    QVERIFY(!form.context().links.isSerialOpen());
+    // Other programs' keys are no reason to end: the program starts up as usual and says
+    // once which keys it does without.
+    QVERIFY(f.exitCodes.isEmpty());
+    QVERIFY(form.startedUp());
+    QVERIFY(f.find<QWidget>("Form5"));
+    QTRY_COMPARE(f.prompts.messages().size(), 1);
+    QVERIFY2(f.prompts.messages().first().contains(QStringLiteral("Ctrl+1")),
+             qPrintable(f.prompts.messages().first()));
+    QTest::qWait(50);
+    QCOMPARE(f.prompts.messages().size(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -23,20 +23,20 @@ inline int exitCode(int qtestResult)
 
 } // namespace TestSkip
 
-#define VANTRELO_SKIP_ALL(reason)                                                            \
-    do {                                                                                       \
-        TestSkip::allSkipped() = true;                                                         \
-        QSKIP(reason);                                                                         \
+#define VANTRELO_SKIP_ALL(reason)                                                                  \
+    do {                                                                                           \
+        TestSkip::allSkipped() = true;                                                             \
+        QSKIP(reason);                                                                             \
     } while (false)
 
-#define VANTRELO_TEST_MAIN_WITH(TestObject, Application)                                      \
-    int main(int argc, char *argv[])                                                           \
-    {                                                                                          \
-        Application app(argc, argv);                                                           \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
-        TestObject tc;                                                                         \
-        QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return TestSkip::exitCode(QTest::qExec(&tc, argc, argv));                              \
+#define VANTRELO_TEST_MAIN_WITH(TestObject, Application)                                           \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        Application app(argc, argv);                                                               \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return TestSkip::exitCode(QTest::qExec(&tc, argc, argv));                                  \
     }
 
 #define VANTRELO_TEST_MAIN(TestObject) VANTRELO_TEST_MAIN_WITH(TestObject, QApplication)

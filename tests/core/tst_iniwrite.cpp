@@ -201,7 +201,8 @@ void TstIniWrite::refusedWrite()
         QVERIFY(message.isEmpty());
     } else {
         QCOMPARE(message,
-                 QStringLiteral("Unable to write to ") + QFileInfo(path).absoluteFilePath());
+                 QStringLiteral("Unable to write to ")
+                     + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     }
     QCOMPARE(readAll(plain), QByteArray("[a]\r\nk=1\r\n"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("a-folder"))).isDir());

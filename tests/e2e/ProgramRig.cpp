@@ -143,13 +143,18 @@ bool ProgramRig::startProgram(QString *error)
         *error = QStringLiteral("cannot start %1").arg(copy);
         return false;
     }
-    const QList<quint32> windows = m_x.waitForWindows(m_program->pid(), 1, 20000);
-    if (windows.isEmpty()) {
+    // The main window by its title: a message box may come up beside it at start.
+    (void)QTest::qWaitFor(
+        [&] {
+            m_window = m_x.windowNamed(m_program->pid(), QStringLiteral("Vantrelo  "));
+            return m_window != 0;
+        },
+        20000);
+    if (m_window == 0) {
         *error = QStringLiteral("the program showed no window: %1")
                      .arg(QString::fromLocal8Bit(m_program->standardError()));
         return false;
     }
-    m_window = windows.first();
     // Let the first layout settle before the size is compared with the map.
     QTest::qWait(300);
     const QRect geometry = m_x.geometry(m_window);

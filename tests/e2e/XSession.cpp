@@ -5,14 +5,20 @@
 #include <QTest>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <cstring>
 
-XSession::XSession() = default;
+XSession::XSession(const QSize &screen)
+    : m_screen(screen)
+{
+}
 
 XSession::~XSession()
 {
+    if (m_windowManager)
+        m_windowManager->stop();
     if (m_connection)
         xcb_disconnect(m_connection);
     if (m_server)
@@ -34,7 +40,8 @@ bool XSession::start(QString *error)
                          {QStringLiteral("-displayfd"), QStringLiteral("1"),
                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                           QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("1280x1024x24")},
+                          QStringLiteral("0"),
+                          QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height())},
                          QProcessEnvironment::systemEnvironment())) {
         *error = QStringLiteral("cannot start Xvfb (is the xvfb package installed?)");
         return false;
@@ -71,7 +78,9 @@ QProcessEnvironment XSession::environment() const
     env.insert(QStringLiteral("ASAN_OPTIONS"),
                asan.isEmpty() ? QStringLiteral("detect_leaks=0")
                               : asan + QStringLiteral(":detect_leaks=0"));
+    // An X11 session, whatever the session the tests are run from.
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
     return env;
 }
 
@@ -121,27 +130,18 @@ QList<quint32> XSession::waitForWindows(qint64 pid, int count, int timeoutMs)
 
 QRect XSession::geometry(quint32 window)
 {
-    QByteArray out;
-    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                  QString::number(window)},
-                 &out))
+    // The position on the screen, also when a window manager has put the window into a frame.
+    xcb_get_geometry_reply_t *size
+        = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    if (!size)
         return {};
-    int x = 0, y = 0, w = 0, h = 0;
-    for (const QByteArray &line : out.split('\n')) {
-        const QList<QByteArray> kv = line.trimmed().split('=');
-        if (kv.size() != 2)
-            continue;
-        const int v = kv.at(1).toInt();
-        if (kv.at(0) == "X")
-            x = v;
-        else if (kv.at(0) == "Y")
-            y = v;
-        else if (kv.at(0) == "WIDTH")
-            w = v;
-        else if (kv.at(0) == "HEIGHT")
-            h = v;
-    }
-    return QRect(x, y, w, h);
+    const xcb_window_t root = size->root;
+    xcb_translate_coordinates_reply_t *at = xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, root, 0, 0), nullptr);
+    const QRect rect = at ? QRect(at->dst_x, at->dst_y, size->width, size->height) : QRect();
+    std::free(at);
+    std::free(size);
+    return rect;
 }
 
 quint32 XSession::focusedWindow()
@@ -207,4 +207,97 @@ bool XSession::requestClose(quint32 window)
     xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&event));
     return xcb_flush(m_connection) > 0;
+}
+
+bool XSession::startWindowManager(QString *error)
+{
+    if (!m_home.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    // An empty home: openbox falls back to the configuration the package installs.
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    m_windowManager = std::make_unique<ChildProcess>(QStringLiteral("openbox"));
+    if (!m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, env)) {
+        *error = QStringLiteral("cannot start openbox (is the openbox package installed?)");
+        return false;
+    }
+    const bool managing = QTest::qWaitFor(
+        [this] {
+            return windowProperty(0, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) != 0
+                || !m_windowManager->running();
+        },
+        15000);
+    if (!managing || !m_windowManager->running()) {
+        *error = QStringLiteral("openbox did not take the screen: %1")
+                     .arg(QString::fromLocal8Bit(m_windowManager->standardError()));
+        return false;
+    }
+    return true;
+}
+
+quint32 XSession::windowProperty(quint32 window, const char *name, quint32 type)
+{
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (!atom)
+        return 0;
+    if (window == 0)
+        window = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, atom->atom, type, 0, 1), nullptr);
+    std::free(atom);
+    quint32 value = 0;
+    if (reply && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+quint32 XSession::activeWindow()
+{
+    return windowProperty(0, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+}
+
+quint32 XSession::transientFor(quint32 window)
+{
+    return windowProperty(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
+}
+
+bool XSession::grabKey(quint32 keysym, quint16 modifiers)
+{
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, xcb_keysym_t(keysym));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    bool granted = codes && *codes != XCB_NO_SYMBOL;
+    // Mod2 is NumLock on Xvfb.
+    const quint16 lock = XCB_MOD_MASK_LOCK, num = XCB_MOD_MASK_2;
+    for (quint16 locks : {quint16(0), lock, num, quint16(lock | num)}) {
+        if (!granted)
+            break;
+        xcb_generic_error_t *e = xcb_request_check(
+            m_connection,
+            xcb_grab_key_checked(m_connection, 0, root, quint16(modifiers | locks), *codes,
+                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        granted = e == nullptr;
+        std::free(e);
+    }
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    return granted;
+}
+
+quint32 XSession::windowNamed(qint64 pid, const QString &title)
+{
+    for (quint32 window : visibleWindowsOf(pid)) {
+        QByteArray name;
+        if (xdotool({QStringLiteral("getwindowname"), QString::number(window)}, &name)
+            && QString::fromUtf8(name.trimmed()).startsWith(title))
+            return window;
+    }
+    return 0;
 }

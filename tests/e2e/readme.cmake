@@ -1,4 +1,8 @@
 # The README's quick start, as written there, against the real program and virtual matrix.
+# Like the end-to-end tests, it needs the virtual matrix and X11: Linux with xcb only.
+if(NOT (CMAKE_SYSTEM_NAME STREQUAL "Linux" AND XCB_FOUND))
+  return()
+endif()
 vantrelo_test(tst_readme_quickstart
   SOURCES ${_e2e}/tst_readme_quickstart.cpp ${_e2e}/ProgramRig.h ${_e2e}/ProgramRig.cpp
           ${_e2e}/ChildProcess.h ${_e2e}/ChildProcess.cpp ${_e2e}/XSession.h ${_e2e}/XSession.cpp

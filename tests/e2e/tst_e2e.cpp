@@ -6,11 +6,15 @@
 #include "ChildProcess.h"
 #include "ProgramRig.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
 #include <unistd.h>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 #include <memory>
 
@@ -64,7 +68,10 @@ private Q_SLOTS:
     void hotKeyDuringRecallComesBeforeALaterClick();
     void closingEndsAtOnce_data();
     void closingEndsAtOnce();
-    void secondCopyEndsAtOnce();
+    void secondCopyBringsTheFirstForward_data();
+    void secondCopyBringsTheFirstForward();
+    void hotKeysUnderTheWindowManager();
+    void fixedKeyHeldByAnotherProgram();
     void matrixGoneDuringBlockSwitch();
 
 private:
@@ -72,6 +79,10 @@ private:
     void start();
     // No abort, no sanitizer report, no thread torn down while running.
     void verifyCleanStderr();
+    // Another program's window that has the keyboard focus; its X window.
+    quint32 startOtherWindow(ChildProcess &other);
+    // What the other program's edit holds now.
+    static QByteArray typedInto(ChildProcess &other);
 
     std::unique_ptr<ProgramRig> m_rig;
 };
@@ -411,35 +422,174 @@ void TestEndToEnd::closingEndsAtOnce()
     QVERIFY2(!QFile::exists(serialLockFile(port)), qPrintable(serialLockFile(port)));
 }
 
-void TestEndToEnd::secondCopyEndsAtOnce()
+quint32 TestEndToEnd::startOtherWindow(ChildProcess &other)
 {
+    if (!other.start(e2eExecutable("VANTRELO_E2E_OTHER"), {}, m_rig->x().environment())
+        || other.waitForLine([](const QByteArray &l) { return l == "focused"; }, 10000) < 0)
+        return 0;
+    const QList<quint32> windows = m_rig->x().waitForWindows(other.pid(), 1, 5000);
+    return windows.isEmpty() ? 0 : windows.first();
+}
+
+QByteArray TestEndToEnd::typedInto(ChildProcess &other)
+{
+    QByteArray last;
+    for (const QByteArray &l : other.lines())
+        if (l.startsWith("text "))
+            last = l.mid(5);
+    return last;
+}
+
+void TestEndToEnd::secondCopyBringsTheFirstForward_data()
+{
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("behind another window") << false;
+    QTest::newRow("minimised") << true;
+}
+
+void TestEndToEnd::secondCopyBringsTheFirstForward()
+{
+    QFETCH(bool, minimised);
+    QString error;
+    QVERIFY2(m_rig->x().startWindowManager(&error), qPrintable(error));
     start();
+    const QRect placed = m_rig->x().geometry(m_rig->window());
+    ChildProcess other(QStringLiteral("other window"));
+    const quint32 otherWindow = startOtherWindow(other);
+    QVERIFY(otherWindow != 0);
+    if (minimised)
+        QVERIFY(m_rig->x().xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                                    QString::number(m_rig->window())}));
+    QTRY_COMPARE(m_rig->x().activeWindow(), otherWindow);
     const QByteArray config = m_rig->fileBytes(QStringLiteral("Config"));
     const QByteArray configVGA = m_rig->fileBytes(kConfigVGA);
+    const QStringList files = QDir(m_rig->folder()).entryList(QDir::Files | QDir::Hidden);
 
+    QElapsedTimer clock;
+    clock.start();
     std::unique_ptr<ChildProcess> second = m_rig->startAnotherCopy();
     QVERIFY(second);
     bool showedWindow = false;
-    QElapsedTimer clock;
-    clock.start();
     while (second->running() && clock.elapsed() < 10000) {
         if (!m_rig->x().visibleWindowsOf(second->pid()).isEmpty())
             showedWindow = true;
-        QTest::qWait(20);
+        QTest::qWait(10);
     }
     QVERIFY2(second->waitForExit(100), "the second copy is still running");
+    const qint64 took = clock.elapsed();
+    qInfo("the second copy ended after %lld ms", took);
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer build starts several times slower; the aim stays one second.
+    const qint64 limit = 5000;
+#else
+    const qint64 limit = 1000;
+#endif
+    QVERIFY2(took < limit, qPrintable(QStringLiteral("%1 ms").arg(took)));
     QVERIFY(!showedWindow);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
+    // The running copy is in front, as the window manager sees it.
+    QTRY_COMPARE(m_rig->x().activeWindow(), m_rig->window());
+    QVERIFY(m_rig->x().visibleWindowsOf(m_rig->program().pid()).contains(m_rig->window()));
+    // The second copy wrote nothing.
     QCOMPARE(m_rig->fileBytes(QStringLiteral("Config")), config);
     QCOMPARE(m_rig->fileBytes(kConfigVGA), configVGA);
+    QCOMPARE(QDir(m_rig->folder()).entryList(QDir::Files | QDir::Hidden), files);
 
-    // The first copy goes on working on its port.
+    // The first copy goes on working on its port, back where it was.
     QVERIFY(m_rig->program().running());
+    QTRY_COMPARE(m_rig->x().geometry(m_rig->window()), placed);
+    QTest::qWait(300);
     m_rig->click(QStringLiteral("tab1"));
     m_rig->click(QStringLiteral("BitBtn5"));
     QVERIFY(m_rig->matrix().waitForCommands("pty", 1, 5000));
     QCOMPARE(m_rig->matrix().commandsFrom("pty"), Commands {"*HK05"});
+}
+
+void TestEndToEnd::hotKeysUnderTheWindowManager()
+{
+    // openbox's own configuration binds Alt+F4: the program cannot have it.
+    QString error;
+    QVERIFY2(m_rig->x().startWindowManager(&error), qPrintable(error));
+    start();
+    QVERIFY(m_rig->connectNetwork());
+    MatrixProcess &matrix = m_rig->matrix();
+    const qint64 pid = m_rig->program().pid();
+    m_rig->click(QStringLiteral("tab1"));
+    m_rig->click(QStringLiteral("chk3"));
+    QTest::qWait(500);
+    // Told beside the box: no box of its own.
+    QCOMPARE(m_rig->x().visibleWindowsOf(pid).size(), 1);
+
+    ChildProcess other(QStringLiteral("other window"));
+    const quint32 otherWindow = startOtherWindow(other);
+    QVERIFY(otherWindow != 0);
+    QTRY_COMPARE(m_rig->x().focusedWindow(), otherWindow);
+
+    // Digits, V and keypad Enter reach the program, not the program being typed in.
+    m_rig->x().keys({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("v"),
+                     QStringLiteral("5"), QStringLiteral("KP_Enter")});
+    QVERIFY(matrix.waitForCommands("tcp", 1, 5000));
+    QVERIFY(matrix.waitForCommands("pty", 1, 5000));
+    QCOMPARE(matrix.commandsFrom("pty"), Commands {"12V5"});
+    QCOMPARE(matrix.commandsFrom("tcp"), Commands {"12V5"});
+    QCOMPARE(typedInto(other), QByteArray());
+
+    // CapsLock twenty times in the other program: no box, and the focus stays where it is.
+    for (int i = 0; i < 20; ++i) {
+        m_rig->x().keys({QStringLiteral("Caps_Lock")});
+        QCOMPARE(m_rig->x().visibleWindowsOf(pid).size(), 1);
+        QCOMPARE(m_rig->x().focusedWindow(), otherWindow);
+    }
+    QTest::qWait(500);
+    QCOMPARE(m_rig->x().visibleWindowsOf(pid).size(), 1);
+    QCOMPARE(m_rig->x().focusedWindow(), otherWindow);
+    QCOMPARE(m_rig->x().activeWindow(), otherWindow);
+    // An even number of presses: the keys are on again and work.
+    m_rig->x().keys({QStringLiteral("3"), QStringLiteral("b"), QStringLiteral("4"),
+                     QStringLiteral("KP_Enter")});
+    QVERIFY(matrix.waitForCommands("pty", 2, 5000));
+    QCOMPARE(matrix.commandsFrom("pty").value(1), QByteArray("3B4"));
+    QCOMPARE(typedInto(other), QByteArray());
+
+    // Alt+F4 still does what the desktop does with it: it closes the window in front.
+    m_rig->x().keys({QStringLiteral("alt+F4")});
+    QVERIFY2(other.waitForExit(5000), "the window manager did not close the other window");
+    QVERIFY(m_rig->program().running());
+    verifyCleanStderr();
+}
+
+void TestEndToEnd::fixedKeyHeldByAnotherProgram()
+{
+    // Another program (not a second copy) holds Alt+1.
+    QVERIFY(m_rig->x().grabKey(XK_1, XCB_MOD_MASK_1));
+    start();
+    const qint64 pid = m_rig->program().pid();
+    // One box names the key; the program runs on.
+    const QList<quint32> windows = m_rig->x().waitForWindows(pid, 2, 10000);
+    QVERIFY2(!windows.isEmpty(), "no message box");
+    QTest::qWait(500);
+    QCOMPARE(m_rig->x().visibleWindowsOf(pid).size(), 2);
+    QVERIFY(m_rig->program().running());
+    const QByteArray err = m_rig->program().standardError();
+    QVERIFY2(err.contains("Alt+1") && err.contains("HOTKEY_Alt_1"), err.constData());
+    for (quint32 w : windows) {
+        if (w != m_rig->window()) {
+            QCOMPARE(m_rig->x().transientFor(w), m_rig->window());
+            m_rig->x().focus(w);
+            m_rig->x().keys({QStringLiteral("Return")});
+        }
+    }
+    QTRY_COMPARE(m_rig->x().visibleWindowsOf(pid).size(), 1);
+
+    // The other fixed keys and the keypad keys work.
+    m_rig->x().keys({QStringLiteral("Caps_Lock")});
+    QTest::qWait(500);
+    m_rig->x().keys({QStringLiteral("4"), QStringLiteral("v"), QStringLiteral("2"),
+                     QStringLiteral("KP_Enter")});
+    QVERIFY(m_rig->matrix().waitForCommands("pty", 1, 5000));
+    QCOMPARE(m_rig->matrix().commandsFrom("pty"), Commands {"4V2"});
+    QCOMPARE(m_rig->x().visibleWindowsOf(pid).size(), 1);
 }
 
 void TestEndToEnd::matrixGoneDuringBlockSwitch()

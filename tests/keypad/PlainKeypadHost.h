@@ -12,6 +12,8 @@ public:
     QByteArray shown;
     bool checked = false;
     int closes = 0;
+    QString notice;
+    QString disabledReason;
     HotKeys *hotKeys = nullptr;
 
     QByteArray text() const override { return shown; }
@@ -26,4 +28,6 @@ public:
             hotKeys->chk3Click(on);
     }
     void closeMainWindow() override { ++closes; }
+    void setChk3Notice(const QString &text) override { notice = text; }
+    void disableChk3(const QString &reason) override { disabledReason = reason; }
 };

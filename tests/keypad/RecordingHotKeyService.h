@@ -75,6 +75,17 @@ public:
         return true;
     }
 
+    // A desktop that asked the user first: keys accepted at registration turn out declined.
+    void decline(const QList<QByteArray> &names)
+    {
+        QList<HotKeyId> ids;
+        for (const QByteArray &name : names) {
+            ids << m_atoms.value(name);
+            m_registered.remove(m_atoms.value(name));
+        }
+        Q_EMIT hotKeysRefused(ids);
+    }
+
 private:
     QHash<QByteArray, HotKeyId> m_atoms;
     QSet<HotKeyId> m_registered;

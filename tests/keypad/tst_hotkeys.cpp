@@ -1,5 +1,7 @@
 // The hot-key tables and what each hot key does, with a recording hot-key service behind the
 // real keypad tab.
+#include "HotKeyServiceFactory.h"
+#include "HotKeys.h"
 #include "KeypadPanel.h"
 #include "LinkWaits.h"
 #include "Links.h"
@@ -98,7 +100,14 @@ private Q_SLOTS:
     void refusedFixedKey();
     void refusedKeypadKey_data();
     void refusedKeypadKey();
+    void keysLeftWithTheDesktop_data();
+    void keysLeftWithTheDesktop();
+    void declinedLater_data();
+    void declinedLater();
+    void serviceGoesAway();
     void noHotKeyService();
+    void backendForTheSession_data();
+    void backendForTheSession();
 
 private:
     void makePanel();
@@ -312,32 +321,52 @@ void TestHotKeys::altF4ClosesMainWindow()
 
 void TestHotKeys::refusedFixedKey_data()
 {
-    QTest::addColumn<QByteArray>("held");
-    QTest::addColumn<QString>("keyText");
-    QTest::addColumn<int>("attempts");
-    QTest::newRow("the first") << QByteArray("HOTKEY_CTRL_1") << "Ctrl+1" << 1;
-    QTest::newRow("Alt+5") << QByteArray("HOTKEY_Alt_5") << "Alt+5" << 13;
-    QTest::newRow("CapsLock") << QByteArray("HOTKEY_CapsLock") << "CapsLock" << 19;
-    QTest::newRow("the last") << QByteArray("HOTKEY_NumLock") << "NumLock" << 20;
+    QTest::addColumn<QList<QByteArray>>("held");
+    QTest::addColumn<QStringList>("keyTexts");
+    using L = QList<QByteArray>;
+    QTest::newRow("the first") << L {"HOTKEY_CTRL_1"} << QStringList {"Ctrl+1"};
+    QTest::newRow("Alt+5") << L {"HOTKEY_Alt_5"} << QStringList {"Alt+5"};
+    QTest::newRow("CapsLock") << L {"HOTKEY_CapsLock"} << QStringList {"CapsLock"};
+    QTest::newRow("two, the last among them")
+        << L {"HOTKEY_Alt_1", "HOTKEY_NumLock"} << QStringList {"Alt+1", "NumLock"};
 }
 
 void TestHotKeys::refusedFixedKey()
 {
-    QFETCH(QByteArray, held);
-    QFETCH(QString, keyText);
-    QFETCH(int, attempts);
+    QFETCH(QList<QByteArray>, held);
+    QFETCH(QStringList, keyTexts);
     makePanel();
-    m_service->refuse.insert(held);
+    for (const QByteArray &name : held)
+        m_service->refuse.insert(name);
     bool ok = true;
     const QString err = captureStderr([&] { ok = m_panel->RegisterFixedHotKeys(); });
     QVERIFY(!ok);
-    // Registration stops at the refused key; the caller ends the program.
-    QCOMPARE(m_service->calls.size(), attempts);
-    QCOMPARE(err.count(QLatin1Char('\n')), 1);
-    QVERIFY2(err.contains(keyText + QLatin1Char(' ')), qPrintable(err));
-    QVERIFY2(err.contains(QString::fromLatin1(held)), qPrintable(err));
-    // No window message: a second copy ends quietly.
+    // Every key is tried; the program goes on with the others.
+    QCOMPARE(m_service->calls.size(), 20);
+    QCOMPARE(m_service->registeredNames().size(), 20 - held.size());
+    for (const QByteArray &name : held)
+        QVERIFY(!m_service->isRegistered(name));
+    // One line per key on standard error, one box that names them all once the event loop
+    // runs (at start-up the main window is shown by then).
+    QCOMPARE(err.count(QLatin1Char('\n')), held.size());
+    for (int i = 0; i < held.size(); ++i) {
+        QVERIFY2(err.contains(keyTexts[i] + QLatin1Char(' ')), qPrintable(err));
+        QVERIFY2(err.contains(QString::fromLatin1(held[i])), qPrintable(err));
+    }
     QVERIFY(m_prompts->shown.isEmpty());
+    QTRY_COMPARE(m_prompts->shown.size(), 1);
+    QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("message"));
+    for (const QString &key : keyTexts)
+        QVERIFY2(m_prompts->shown[0].text.contains(key), qPrintable(m_prompts->shown[0].text));
+
+    // The keys that were had still work: CapsLock (unless held) and the keypad keys.
+    if (!held.contains("HOTKEY_CapsLock")) {
+        QVERIFY(m_service->press("HOTKEY_CapsLock"));
+        QVERIFY(chk3()->isChecked());
+        QCOMPARE(keypadRegistered().size(), 32);
+    }
+    QTest::qWait(20);
+    QCOMPARE(m_prompts->shown.size(), 1);
 }
 
 void TestHotKeys::refusedKeypadKey_data()
@@ -345,22 +374,24 @@ void TestHotKeys::refusedKeypadKey_data()
     QTest::addColumn<QByteArray>("held");
     QTest::addColumn<QString>("keyText");
     QTest::addColumn<bool>("byCapsLock");
-    QTest::newRow("Alt+F4 held by the window manager")
-        << QByteArray("HOTKEY_Enter") << "Alt+F4" << false;
-    QTest::newRow("Alt+F4, by CapsLock") << QByteArray("HOTKEY_Enter") << "Alt+F4" << true;
     QTest::newRow("the first main key") << QByteArray("HOTKEY_1") << "1" << false;
-    QTest::newRow("keypad minus") << QByteArray("HOTKEY_NunClear") << "Num -" << true;
-    QTest::newRow("the last") << QByteArray("HOTKEY_NunEnter") << "Enter" << false;
+    QTest::newRow("a letter, by CapsLock") << QByteArray("HOTKEY_VGA") << "V" << true;
+    QTest::newRow("a keypad digit") << QByteArray("HOTKEY_Nun7") << "Num 7" << false;
+    QTest::newRow("keypad Enter") << QByteArray("HOTKEY_NunEnter") << "Enter" << false;
 }
 
 void TestHotKeys::refusedKeypadKey()
 {
+    // Without a digit, a letter or Enter the keypad cannot work: all go back, the box is
+    // unchecked and says which key another program holds.
     QFETCH(QByteArray, held);
     QFETCH(QString, keyText);
     QFETCH(bool, byCapsLock);
     makePanel();
     QVERIFY(m_panel->RegisterFixedHotKeys());
     m_service->refuse.insert(held);
+    // Alt+F4 as well: the key the keypad needs is the one named.
+    m_service->refuse.insert("HOTKEY_Enter");
     if (byCapsLock)
         QVERIFY(m_service->press("HOTKEY_CapsLock"));
     else
@@ -383,6 +414,124 @@ void TestHotKeys::refusedKeypadKey()
     QCOMPARE(m_prompts->shown.size(), 1);
 }
 
+void TestHotKeys::keysLeftWithTheDesktop_data()
+{
+    QTest::addColumn<QList<QByteArray>>("held");
+    QTest::addColumn<QStringList>("keyTexts");
+    QTest::addColumn<bool>("byCapsLock");
+    using L = QList<QByteArray>;
+    QTest::newRow("Alt+F4, by a click") << L {"HOTKEY_Enter"} << QStringList {"Alt+F4"} << false;
+    QTest::newRow("Alt+F4, by CapsLock") << L {"HOTKEY_Enter"} << QStringList {"Alt+F4"} << true;
+    QTest::newRow("Space and keypad minus")
+        << L {"HOTKEY_All", "HOTKEY_NunClear"} << QStringList {"Space", "Num -"} << true;
+}
+
+void TestHotKeys::keysLeftWithTheDesktop()
+{
+    // Keys the keypad can do without stay with the desktop; the others are registered and
+    // work, and the operator is told once beside the box, never by a window.
+    QFETCH(QList<QByteArray>, held);
+    QFETCH(QStringList, keyTexts);
+    QFETCH(bool, byCapsLock);
+    makePanel();
+    QVERIFY(m_panel->RegisterFixedHotKeys());
+    for (const QByteArray &name : held)
+        m_service->refuse.insert(name);
+    auto *notice = m_panel->findChild<QLabel *>("chk3Notice");
+    QVERIFY(notice);
+    QVERIFY(notice->text().isEmpty());
+    if (byCapsLock)
+        QVERIFY(m_service->press("HOTKEY_CapsLock"));
+    else
+        QTest::mouseClick(chk3(), Qt::LeftButton);
+
+    QVERIFY(chk3()->isChecked());
+    QCOMPARE(keypadRegistered().size(), 32 - held.size());
+    for (const QByteArray &name : held)
+        QVERIFY(!m_service->isRegistered(name));
+    const QString told = notice->text();
+    for (const QString &key : keyTexts)
+        QVERIFY2(told.contains(key), qPrintable(told));
+    QVERIFY(!notice->isHidden());
+
+    for (const char *name : {"HOTKEY_1", "HOTKEY_VGA", "HOTKEY_Nun2", "HOTKEY_NunEnter"})
+        QVERIFY2(m_service->press(name), name);
+    QCOMPARE(m_pty->readAtLeast(3, 3000), QByteArray("1V2"));
+    QCOMPARE(panel3()->text(), QString());
+
+    // CapsLock off and on, again and again: the same keys, the same notice, no box.
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(m_service->press("HOTKEY_CapsLock"));
+    QVERIFY(chk3()->isChecked());
+    QCOMPARE(keypadRegistered().size(), 32 - held.size());
+    QCOMPARE(notice->text(), told);
+    QTest::qWait(20);
+    QVERIFY(m_prompts->shown.isEmpty());
+    QVERIFY(m_mainWindow->isVisible());
+
+    // Unchecked, the keys go back to the other programs; once the desktop lets go, all 32
+    // are taken and the notice goes.
+    QTest::mouseClick(chk3(), Qt::LeftButton);
+    QVERIFY(keypadRegistered().isEmpty());
+    m_service->refuse.clear();
+    QTest::mouseClick(chk3(), Qt::LeftButton);
+    QCOMPARE(keypadRegistered().size(), 32);
+    QVERIFY(notice->text().isEmpty());
+    QVERIFY(notice->isHidden());
+}
+
+void TestHotKeys::declinedLater_data()
+{
+    QTest::addColumn<QList<QByteArray>>("declined");
+    QTest::addColumn<bool>("keypadWorks");
+    using L = QList<QByteArray>;
+    QTest::newRow("Alt+F4") << L {"HOTKEY_Enter"} << true;
+    QTest::newRow("a digit") << L {"HOTKEY_Nun5"} << false;
+}
+
+void TestHotKeys::declinedLater()
+{
+    // A desktop that asks the user first accepts every key at once and reports later the
+    // ones that were declined: they count as refused.
+    QFETCH(QList<QByteArray>, declined);
+    QFETCH(bool, keypadWorks);
+    makePanel();
+    QVERIFY(m_panel->RegisterFixedHotKeys());
+    chk3()->setChecked(true);
+    QCOMPARE(keypadRegistered().size(), 32);
+    m_service->decline(declined);
+
+    QCOMPARE(chk3()->isChecked(), keypadWorks);
+    auto *notice = m_panel->findChild<QLabel *>("chk3Notice");
+    if (keypadWorks) {
+        QVERIFY(m_prompts->shown.isEmpty());
+        QVERIFY2(notice->text().contains(QStringLiteral("Alt+F4")), qPrintable(notice->text()));
+        QCOMPARE(keypadRegistered().size(), 31);
+    } else {
+        QCOMPARE(m_prompts->errors().size(), 1);
+        QVERIFY(keypadRegistered().isEmpty());
+    }
+}
+
+void TestHotKeys::serviceGoesAway()
+{
+    makePanel();
+    QVERIFY(m_panel->RegisterFixedHotKeys());
+    chk3()->setChecked(true);
+    QString err;
+    err = captureStderr([&] { Q_EMIT m_service->serviceLost(); });
+    QVERIFY(!chk3()->isChecked());
+    QVERIFY(!chk3()->isEnabled());
+    QCOMPARE(chk3()->toolTip(), HotKeys::serviceLostMessage());
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QTRY_COMPARE(m_prompts->messages(), QStringList {HotKeys::serviceLostMessage()});
+    // Nothing it still holds is reported: no key does anything any more.
+    panel3()->setText(QStringLiteral("4"));
+    Q_EMIT m_service->hotKeyPressed(m_service->addAtom("HOTKEY_NunEnter"));
+    QCOMPARE(panel3()->text(), QStringLiteral("4"));
+    QCOMPARE(m_pty->readFor(100), QByteArray());
+}
+
 void TestHotKeys::noHotKeyService()
 {
     m_service->isAvailable = false;
@@ -398,6 +547,50 @@ void TestHotKeys::noHotKeyService()
     KeypadPanel other(*m_links, *m_prompts, none, m_mainWindow.get());
     QVERIFY(other.RegisterFixedHotKeys());
     QVERIFY(!other.findChild<QCheckBox *>("chk3")->isEnabled());
+}
+
+void TestHotKeys::backendForTheSession_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("sessionType");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<bool>("portal");
+    QTest::addColumn<int>("backend");
+    const int x11 = int(HotKeyBackend::X11), portal = int(HotKeyBackend::Portal),
+              none = int(HotKeyBackend::None);
+    QTest::newRow("X11 session") << "xcb" << QByteArray("x11") << QByteArray() << true << x11;
+    QTest::newRow("X11, no session type") << "xcb" << QByteArray() << QByteArray() << false << x11;
+    // XWayland on a Wayland session sees only the keys typed into X programs.
+    QTest::newRow("XWayland on a Wayland session")
+        << "xcb" << QByteArray("wayland") << QByteArray("wayland-0") << false << none;
+    QTest::newRow("XWayland, portal offered")
+        << "xcb" << QByteArray("wayland") << QByteArray("wayland-0") << true << portal;
+    QTest::newRow("Wayland, no session type, portal")
+        << "wayland" << QByteArray() << QByteArray("wayland-0") << true << portal;
+    QTest::newRow("Wayland without the portal")
+        << "wayland" << QByteArray("wayland") << QByteArray("wayland-0") << false << none;
+    QTest::newRow("offscreen") << "offscreen" << QByteArray() << QByteArray() << true << none;
+    QTest::newRow("Windows") << "windows" << QByteArray() << QByteArray() << false
+                             << int(HotKeyBackend::Windows);
+}
+
+void TestHotKeys::backendForTheSession()
+{
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(bool, portal);
+    QFETCH(int, backend);
+    int asked = 0;
+    const HotKeyBackend chosen = chooseHotKeyBackend(platform, sessionType, waylandDisplay, [&] {
+        ++asked;
+        return portal;
+    });
+    QCOMPARE(int(chosen), backend);
+    // The portal is asked for (a call on the session bus) only on a Wayland session.
+    const bool wayland
+        = sessionType == "wayland" || (sessionType.isEmpty() && !waylandDisplay.isEmpty());
+    QCOMPARE(asked, wayland ? 1 : 0);
 }
 
 QTEST_MAIN(TestHotKeys)

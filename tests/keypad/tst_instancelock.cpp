@@ -1,11 +1,19 @@
 // One running copy where the desktop has no hot keys to enforce it.
 #include "InstanceLock.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
+
+namespace {
+
+// Set in a copy of this test program that is to take the lock in the named folder and then
+// end without releasing it, as a copy that crashes does.
+const char DeadCopyFolder[] = "VANTRELO_TEST_DEAD_COPY_FOLDER";
+
+} // namespace
 
 class TestInstanceLock final : public QObject
 {
@@ -36,17 +44,15 @@ void TestInstanceLock::secondCopyIsRefused()
 void TestInstanceLock::lockOfADeadCopyIsTakenOver()
 {
     QTemporaryDir dir;
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        InstanceLock lock(dir.path());
-        // A copy that crashes leaves its lock file behind.
-        _exit(lock.tryLock() ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(DeadCopyFolder), dir.path());
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(copy.waitForFinished(30000));
+    QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.exitCode(), 0);
 
     InstanceLock lock(dir.path());
     QVERIFY(QFile::exists(lock.fileName()));
@@ -62,5 +68,16 @@ void TestInstanceLock::unwritableFolder()
     QVERIFY(!lock.isLocked());
 }
 
-QTEST_GUILESS_MAIN(TestInstanceLock)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString deadCopyFolder = qEnvironmentVariable(DeadCopyFolder);
+    if (!deadCopyFolder.isEmpty()) {
+        auto *lock = new InstanceLock(deadCopyFolder); // never destroyed: the lock stays
+        std::_Exit(lock->tryLock() && lock->isLocked() ? 0 : 1);
+    }
+    TestInstanceLock test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_instancelock.moc"

@@ -189,8 +189,11 @@ void TestX11HotKeys::secondCopyIsRefused()
                        [&](const QString &line) { lines << line; });
     host.hotKeys = &secondKeys;
     QVERIFY(!secondKeys.RegisterFixedHotKeys());
-    QCOMPARE(lines.size(), 1);
+    // Every key is held by the first: each is named, and the box that says so comes once.
+    QCOMPARE(lines.size(), 20);
     QVERIFY2(lines[0].contains(QStringLiteral("Ctrl+1")), qPrintable(lines[0]));
+    QTRY_COMPARE(m_prompts->messages().size(), 1);
+    m_prompts->shown.clear();
 
     // Once the first copy is gone, the keys are free for the second.
     m_mainWindow.reset();
@@ -259,23 +262,36 @@ void TestX11HotKeys::heldAltF4KeepsTheProgramRunning()
     QVERIFY(QTest::qWaitForWindowExposed(m_mainWindow.get()));
     makePanel();
     QVERIFY(m_panel->RegisterFixedHotKeys());
+    m_other->pump();
+    m_other->clearPressed();
 
-    xdotool({QStringLiteral("Caps_Lock")});
-    QTRY_COMPARE(m_prompts->shown.size(), 1);
-    QVERIFY(!chk3()->isChecked());
-    QVERIFY2(m_prompts->errors().value(0).contains(QStringLiteral("Alt+F4")),
-             qPrintable(m_prompts->errors().value(0)));
-    QVERIFY(m_mainWindow->isVisible());
-    // None of the keypad keys stayed held.
-    const xcb_keycode_t one = m_other->keycodeOf(XK_1);
-    QVERIFY(m_other->grab(one, 0));
-    m_other->ungrab(one, 0);
-
-    // Let go of Alt+F4: now the box takes every key, and Alt+F4 closes the main window.
-    m_other->ungrab(f4, XCB_MOD_MASK_1);
+    // The keypad keys that could be had work; the desktop keeps Alt+F4, and the operator is
+    // told beside the box, not by a box of its own.
     xdotool({QStringLiteral("Caps_Lock")});
     QTRY_VERIFY(chk3()->isChecked());
-    QCOMPARE(m_prompts->shown.size(), 1);
+    auto *notice = m_panel->findChild<QLabel *>(QStringLiteral("chk3Notice"));
+    QVERIFY(notice);
+    QVERIFY2(notice->text().contains(QStringLiteral("Alt+F4")), qPrintable(notice->text()));
+    xdotool({"3", "v", "KP_7", "KP_Enter"});
+    QCOMPARE(m_pty->readAtLeast(3, 5000), QByteArray("3V7"));
+    QTRY_COMPARE(panel3()->text(), QString());
+    settle(*m_other);
+    QVERIFY(m_other->pressed().isEmpty());
+    // The other program still holds Alt+F4, and the main window stays.
+    xdotool({QStringLiteral("alt+F4")});
+    settle(*m_other);
+    QVERIFY(m_mainWindow->isVisible());
+    QVERIFY(m_prompts->shown.isEmpty());
+
+    // Let go of Alt+F4: unchecked and checked again, the box takes every key, and Alt+F4
+    // closes the main window.
+    m_other->ungrab(f4, XCB_MOD_MASK_1);
+    xdotool({QStringLiteral("Caps_Lock")});
+    QTRY_VERIFY(!chk3()->isChecked());
+    xdotool({QStringLiteral("Caps_Lock")});
+    QTRY_VERIFY(chk3()->isChecked());
+    QVERIFY(notice->text().isEmpty());
+    QVERIFY(m_prompts->shown.isEmpty());
     xdotool({QStringLiteral("alt+F4")});
     QTRY_VERIFY(!m_mainWindow->isVisible());
 }

@@ -1,8 +1,8 @@
 #include "AppError.h"
-#include "PtyLinks.h"
 #include "LinkWatch.h"
 #include "Links.h"
 #include "Pty.h"
+#include "PtyLinks.h"
 #include "TcpPeer.h"
 
 #include <QEventLoop>

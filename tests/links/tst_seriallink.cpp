@@ -1,8 +1,8 @@
 #include "AppError.h"
 #include "ChildAnswer.h"
-#include "PtyLinks.h"
 #include "Links.h"
 #include "Pty.h"
+#include "PtyLinks.h"
 
 #include <QFile>
 #include <QRegularExpression>

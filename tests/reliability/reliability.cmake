@@ -2,16 +2,20 @@
 set(_rel_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_rel_app ${_rel_dir}/AppUnderTest.h ${_rel_dir}/AppUnderTest.cpp)
 
+if(VANTRELO_TEST_PTY)
 vantrelo_test(rel_linkfaults
   SOURCES ${_rel_dir}/tst_linkfaults.cpp ${_rel_dir}/LinkFaultKit.h ${_rel_dir}/LinkFaultKit.cpp
           ${_rel_app}
   LIBS vantrelo_app vantrelo_testsupport TIMEOUT 180 SERIAL_RUN)
+endif()
 
 # Mounts a read-only bind and small disks in a mount namespace of its own.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 vantrelo_test(rel_refusedwrite
   SOURCES ${_rel_dir}/tst_refusedwrite.cpp ${_rel_dir}/MountNamespace.h ${_rel_dir}/MountNamespace.cpp
           ${_rel_app}
   LIBS vantrelo_app vantrelo_testsupport TIMEOUT 120 SERIAL_RUN)
+endif()
 
 # A writer of settings in a loop, killed by the test at random moments.
 add_executable(rel_settings_writer ${_rel_dir}/settings_writer.cpp ${_rel_dir}/WriterPlan.h

@@ -13,8 +13,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <csignal>
-
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -119,7 +117,7 @@ void KilledWriter::everyFileStaysWhole()
         QVERIFY(QTest::qWaitFor([&] { return fileBytes(config) != startBytes; }, 10000));
         const int delayMs = int(QRandomGenerator::global()->bounded(0, 120));
         QThread::msleep(ulong(delayMs));
-        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.kill(); // SIGKILL; TerminateProcess on Windows
         QVERIFY(writer.waitForFinished(5000));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
 

@@ -144,8 +144,9 @@ void Processes::secondCopyEndsAtOnceOnX11()
     Copy first(exe, environment(QStringLiteral("xcb"), display));
     // Up and holding its hot keys once it has run a while; a refused grab would end it.
     QVERIFY2(staysUp(first, 3000), first.process().readAllStandardError().constData());
-    // On X11 the hot keys keep to one copy, not a lock file.
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Vantrelo.lock"))));
+    // On X11 too the lock file and the local socket keep to one copy: hot keys held by
+    // another program no longer end the program.
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Vantrelo.lock"))));
 
     QElapsedTimer clock;
     clock.start();

@@ -1,7 +1,7 @@
 #include "EdidPadDialog.h"
-#include "PtyLinks.h"
 #include "Links.h"
 #include "Pty.h"
+#include "PtyLinks.h"
 #include "RecordingPrompts.h"
 #include "TcpPeer.h"
 

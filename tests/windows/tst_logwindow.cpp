@@ -1,10 +1,10 @@
 #include "Gbk.h"
 #include "HexText.h"
 #include "LineMonitorView.h"
-#include "PtyLinks.h"
 #include "Links.h"
 #include "LogWindow.h"
 #include "Pty.h"
+#include "PtyLinks.h"
 #include "RecordingPrompts.h"
 #include "TcpPeer.h"
 
