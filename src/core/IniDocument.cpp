@@ -36,7 +36,19 @@ QStringConverter::Encoding converterFor(IniDocument::Encoding encoding)
     }
 }
 
-// The text after the mark; a second mark is text and stays.
+// Unicode text as GBK. A byte-order mark after the first one is text: the GBK converter
+// would drop it silently (a "[a]" behind it would then open a section), so it becomes the
+// '?' that GBK gives every character it cannot hold.
+QByteArray toGbk(QStringEncoder &gbk, QStringView text)
+{
+    if (!text.contains(QChar(0xFEFF)))
+        return gbk.encode(text);
+    QString marked = text.toString();
+    marked.replace(QChar(0xFEFF), QLatin1Char('?'));
+    return gbk.encode(marked);
+}
+
+// The text after the mark; a second mark is kept as a character.
 QString decodeUnicode(const QByteArray &fileBytes, IniDocument::Encoding encoding)
 {
     QStringDecoder decoder(converterFor(encoding), QStringConverter::Flag::ConvertInitialBom);
@@ -71,7 +83,7 @@ QByteArray IniDocument::gbkText(const QByteArray &fileBytes)
     if (encoding == Encoding::Gbk)
         return fileBytes;
     QStringEncoder gbk = Gbk::encoder();
-    return gbk.encode(decodeUnicode(fileBytes, encoding));
+    return toGbk(gbk, decodeUnicode(fileBytes, encoding));
 }
 
 IniDocument::IniDocument(const QByteArray &fileBytes)
@@ -97,7 +109,7 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
             gbk.resetState();
             const QByteArray native(line.data(), line.size() + endLength);
             m_lines.push_back(
-                {gbk.encode(fromUtf8.decode(line)), end.toByteArray(), native, false});
+                {toGbk(gbk, QString(fromUtf8.decode(line))), end.toByteArray(), native, false});
         }
         return;
     }
@@ -122,7 +134,7 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
         gbk.resetState();
         native.resetState();
         Line l;
-        l.text = gbk.encode(content);
+        l.text = toGbk(gbk, content);
         l.end = end.toLatin1();
         l.native = native.encode(QStringView(text).sliced(pos, stop + endLength - pos));
         m_lines.push_back(std::move(l));
