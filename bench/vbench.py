@@ -5,6 +5,7 @@ sends on a pseudo-terminal. Results go to a JSON file per benchmark.
 
 usage: vbench.py EXE OUTDIR NAME [--quick] [--minutes M]
 NAME: blockswitch | blockswitch_tmpfs | scene | scene_tmpfs | patrol | hotkey | startup | monitor
+      | blockswitch_diskload | scene_diskload | startup_hostile | settings_opens
 """
 
 import json
@@ -18,6 +19,7 @@ import time
 sys.dont_write_bytecode = True  # keep bench/ free of build products
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib as B  # noqa: E402
+import settingsbench as SB  # noqa: E402
 
 # Positions in the main window (1024 x 715 at the top left of a screen without a window
 # manager), taken from a screenshot; the grid cells of a 16 x 16 grid are 60 x 31.
@@ -466,6 +468,11 @@ BENCHES = {"blockswitch": repeated(bench_blockswitch),
            "blockswitch_tmpfs": repeated(bench_blockswitch_tmpfs), "scene": repeated(bench_scene),
            "scene_tmpfs": repeated(bench_scene_tmpfs), "patrol": bench_patrol,
            "hotkey": bench_hotkey, "startup": bench_startup, "monitor": bench_monitor}
+BENCHES.update({
+    "blockswitch_diskload": SB.under_disk_load(bench_blockswitch),
+    "scene_diskload": SB.under_disk_load(bench_scene),
+    "startup_hostile": lambda exe, args: SB.bench_startup_hostile(exe, args, startwatch),
+    "settings_opens": SB.bench_settings_opens})
 
 
 def main():

@@ -7,6 +7,7 @@
 #include "Lamp.h"
 #include "Links.h"
 #include "MatrixProfile.h"
+#include "ProgramSettings.h"
 #include "Prompts.h"
 #include "SwitchCommand.h"
 
@@ -18,11 +19,6 @@
 #include <QToolButton>
 
 namespace {
-QString key(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QPushButton *boldButton(const QString &objectName, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -139,8 +135,8 @@ void LinkPanel::toggleTcp()
             throw AppError(QStringLiteral("'%1' is not a valid port number (0..65535)")
                                .arg(m_ledPort->text()));
         m_links.connectTcp(m_ledIP->text(), static_cast<quint16>(port), 3000);
-        m_config.WriteString(key(Keys::Network), key(Keys::Ip), Gbk::encode(m_ledIP->text()));
-        m_config.WriteString(key(Keys::Network), key(Keys::Port), portText);
+        ProgramSettings(m_config).setNetworkIp(Gbk::encode(m_ledIP->text()));
+        ProgramSettings(m_config).setNetworkPort(portText);
     });
 }
 
@@ -150,10 +146,7 @@ void LinkPanel::ComPort1AfterOpen()
     m_btnSwitch->setText(QStringLiteral("关闭串口"));
     const QString name = m_links.portName();
     if (!name.isEmpty()) {
-        guarded(m_prompts, [&] {
-            m_config.WriteString(key(Keys::SerialSection), key(Keys::SerialPort),
-                                 Gbk::encode(name));
-        });
+        guarded(m_prompts, [&] { ProgramSettings(m_config).setSerialPort(Gbk::encode(name)); });
     }
 }
 
@@ -168,10 +161,8 @@ void LinkPanel::IdTCPConnected()
     m_btnNetSwitch->setText(QStringLiteral("断开网络"));
     m_netLed->setLit(true);
     guarded(m_prompts, [this] {
-        m_config.WriteString(key(Keys::NetworkControl), key(Keys::Ip),
-                             Gbk::encode(m_ledIP->text()));
-        m_config.WriteString(key(Keys::NetworkControl), key(Keys::Port),
-                             Gbk::encode(m_ledPort->text()));
+        ProgramSettings(m_config).setControlIp(Gbk::encode(m_ledIP->text()));
+        ProgramSettings(m_config).setControlPort(Gbk::encode(m_ledPort->text()));
     });
 }
 

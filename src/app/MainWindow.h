@@ -6,6 +6,7 @@
 #include "LiveControls.h"
 #include "MainView.h"
 #include "MatrixProfile.h"
+#include "SettingsWriter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +52,8 @@ public:
     // false when start-up ended early because a fixed hot key was refused.
     bool startedUp() const { return m_startedUp; }
     AppContext &context() { return m_ctx; }
+    // Commits the settings writes still pending and returns when they are on disk.
+    void flushSettings() { m_settingsWriter.flush(); }
 
     // MainView
     QString columnsText(MatrixProfile::Kind kind) const override;
@@ -83,6 +86,7 @@ private:
     void applySdLayout();
     void switchBlockTo(const QByteArray &hint, const QByteArray &caption);
     void createWindows();
+    void settingsRefused(const QString &message);
 
     ProfileBox *box(MatrixProfile::Kind kind) const;
     void publishInterval();
@@ -90,6 +94,7 @@ private:
     Prompts &m_prompts;
     HotKeyService &m_hotKeys;
     ExitFunction m_exit;
+    SettingsWriter m_settingsWriter; // goes after the files, which hand it what they hold
     IniFile m_saveIni;
     IniFile m_configIni;
     IniFile m_configVGAIni;

@@ -77,7 +77,7 @@ void SettingsWriter::submit(Channel &channel, QByteArray bytes, quint64 sequence
     m_wake.notify_all();
 }
 
-QStringList SettingsWriter::commitAll()
+void SettingsWriter::flush()
 {
     std::unique_lock<std::mutex> guard(m_mutex);
     m_flushing = true;
@@ -87,6 +87,12 @@ QStringList SettingsWriter::commitAll()
                             [](const auto &c) { return c->pending || c->inFlight; });
     });
     m_flushing = false;
+}
+
+QStringList SettingsWriter::commitAll()
+{
+    flush();
+    std::unique_lock<std::mutex> guard(m_mutex);
     QStringList failed;
     for (const auto &c : m_channels)
         for (Result &r : c->results)

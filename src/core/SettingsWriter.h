@@ -41,6 +41,8 @@ public:
     // Commits everything pending now and returns when it is on disk: the messages of the
     // commits that failed, which are then not reported again.
     QStringList commitAll();
+    // The same, leaving the failures to be reported by their stores as usual.
+    void flush();
 
     void report(const QString &message) const;
     // Commits made so far (the rename done), for tests and measurements.

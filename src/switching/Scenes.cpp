@@ -8,7 +8,10 @@
 #include "Links.h"
 #include "MainView.h"
 #include "PaceClock.h"
+#include "ProfileSettings.h"
 #include "Prompts.h"
+#include "SceneSettings.h"
+#include "SettingsWatch.h"
 #include "SwitchCommand.h"
 #include "UiPause.h"
 
@@ -53,11 +56,10 @@ QByteArray Scenes::hdInputFor(const QByteArray &entry) const
 void Scenes::save(MatrixProfile::Kind kind, const QString &section)
 {
     const int count = layout(kind).outputs;
-    const IniFile &file = kind == MatrixProfile::Kind::HD ? m_ctx.ConfigVGAIni : m_ctx.ConfigIni;
-    for (int n = 1; n <= count; ++n) {
-        const QString key = Keys::routeKey(n);
-        m_ctx.SaveIni.WriteString(section, key, file.ReadString(Keys::RouteRecord, key, "0"));
-    }
+    const ProfileSettings file(kind == MatrixProfile::Kind::HD ? m_ctx.ConfigVGAIni
+                                                               : m_ctx.ConfigIni);
+    for (int n = 1; n <= count; ++n)
+        SceneSettings(m_ctx.SaveIni).setEntry(section, n, file.routeEntry(n, "0"));
 }
 
 void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
@@ -71,15 +73,18 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
     // later commands would be dropped without a word: the recall ends there when no link is
     // left, as it does when its own write meets the failure (reported when it happened).
     const LinkWatch watch(m_ctx.links);
+    // A route record that cannot be committed is reported when the commit fails; the recall
+    // ends there, as it does when a write is refused at once.
+    const SettingsWatch records(file);
 
     // Each output is due an interval after the one before, counted from the recall's start:
     // the settings write and the send come out of the pause instead of adding to it.
     PaceClock pace;
     for (int n = 1; n <= dims.outputs; ++n) {
         watch.check();
-        const QString key = Keys::routeKey(n);
-        const QByteArray entry = m_ctx.SaveIni.ReadString(section, key, "0");
-        file.WriteString(Keys::RouteRecord, key, entry);
+        records.check();
+        const QByteArray entry = SceneSettings(m_ctx.SaveIni).entry(section, n);
+        ProfileSettings(file).setRouteEntry(n, entry);
         prof.RouteRecord[size_t(n - 1)] = entry;
         if (hd)
             m_ctx.view.updateCell(n - 1);

@@ -310,7 +310,11 @@ void RefusedWrite::saveIsRefused()
     }
 
     perform(app, op);
+    // The save is committed behind the window: its failure is reported once, when the commit
+    // meets the refusal.
     const QString target = QFileInfo(app.path(targetFile(op))).absoluteFilePath();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.prompts.errors().isEmpty(), 10000);
+    QTest::qWait(200);
     QCOMPARE(app.prompts.errors(), QStringList {Messages::unableToWrite(target)});
 
     // Whole files, each value old or new, and nothing left behind in the folder.
@@ -319,19 +323,21 @@ void RefusedWrite::saveIsRefused()
             QCOMPARE(app.fileBytes(n), before[n]);
     QString broken = brokenValues(app.file(targetFile(op)), expectations(op), false);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    // What the window holds went back to the file with it: nothing shows as saved.
     QString disagrees = memoryDisagrees(app, op);
     QVERIFY2(disagrees.isEmpty(), qPrintable(disagrees));
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(QStringLiteral("filler"));
     QCOMPARE(left, existing);
-    if (op == Operation::CommandSettings)
-        QVERIFY(app.find<QDialog>(QStringLiteral("Form3"))->isVisible()); // stays open
 
     // The program goes on: once the folder takes writes again, the same save goes through.
     readOnly.release();
     QFile::remove(filler);
     app.prompts.shown.clear();
+    typeNewValues(app, op);
     perform(app, op);
+    app.form().flushSettings();
+    QCoreApplication::processEvents();
     QVERIFY2(app.prompts.errors().isEmpty(), qPrintable(app.prompts.errors().join('\n')));
     broken = brokenValues(app.file(targetFile(op)), expectations(op), true);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));

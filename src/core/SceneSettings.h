@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class IniFile;
+
+// The scenes in Save: one section per scene ("标清场景<n>" or "高清场景<n>", the name the
+// scene's buttons carry), keys "输出1".."输出<n>", read with default "0".
+class SceneSettings final
+{
+public:
+    explicit SceneSettings(IniFile &file)
+        : m_file(file)
+    {
+    }
+
+    QByteArray entry(const QString &scene, int output) const;
+    void setEntry(const QString &scene, int output, const QByteArray &entry);
+
+private:
+    IniFile &m_file;
+};
