@@ -33,7 +33,17 @@ IniContent::IniContent(QByteArray fileBytes)
 
 QByteArray IniContent::nameBytes(const QString &name)
 {
-    return IniSyntax::trimmed(Gbk::encode(name)).toByteArray();
+    // The program asks for the same few hundred names over and over; setting up a GBK
+    // converter for each costs more than the read itself.
+    thread_local QHash<QString, QByteArray> known;
+    const auto found = known.constFind(name);
+    if (found != known.cend())
+        return *found;
+    if (known.size() > 4096)
+        known.clear();
+    QByteArray bytes = IniSyntax::trimmed(Gbk::encode(name)).toByteArray();
+    known.insert(name, bytes);
+    return bytes;
 }
 
 QByteArray IniContent::storableValue(const QByteArray &value)
