@@ -115,7 +115,8 @@ def traced_child(pid, timeout=30):
         try:
             with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
                 kids = f.read().split()
-            if kids:
+            # Once the child runs the program itself, not strace's own fork.
+            if kids and os.readlink("/proc/%s/exe" % kids[0]).endswith("vantrelo"):
                 return int(kids[0])
         except OSError:
             pass

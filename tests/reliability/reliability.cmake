@@ -10,7 +10,7 @@ vantrelo_test(rel_linkfaults
 # Mounts a read-only bind and small disks in a mount namespace of its own.
 vantrelo_test(rel_refusedwrite
   SOURCES ${_rel_dir}/tst_refusedwrite.cpp ${_rel_dir}/MountNamespace.h ${_rel_dir}/MountNamespace.cpp
-          ${_rel_app}
+          ${_rel_dir}/LinkFaultKit.h ${_rel_dir}/LinkFaultKit.cpp ${_rel_app}
   LIBS vantrelo_app vantrelo_testsupport TIMEOUT 120 SERIAL_RUN)
 
 # A writer of settings in a loop, killed by the test at random moments.
