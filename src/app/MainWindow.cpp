@@ -21,6 +21,7 @@
 #include "Prompts.h"
 #include "RoutingGridView.h"
 #include "ScenePage.h"
+#include "Version.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -83,7 +84,7 @@ MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeySe
     , m_ctx {m_saveIni, m_configIni, m_configVGAIni, m_sd, m_hd, m_links, m_prompts, *this, m_live}
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Vantrelo  6.1.3  "));
+    setWindowTitle(QStringLiteral("Vantrelo  " VANTRELO_VERSION "  "));
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(14);
     setFont(f);
