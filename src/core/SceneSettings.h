@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MatrixProfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +16,9 @@ public:
         : m_file(file)
     {
     }
+
+    // The section of scene n (1..30) of a profile: "标清场景<n>" or "高清场景<n>".
+    static QString sceneName(MatrixProfile::Kind kind, int n);
 
     QByteArray entry(const QString &scene, int output) const;
     void setEntry(const QString &scene, int output, const QByteArray &entry);

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 // Which folder holds the settings files.
 class TstSettingsFolder final : public QObject
@@ -96,6 +98,9 @@ void TstSettingsFolder::systemPrefix()
 // dropped to those of "nobody".
 void TstSettingsFolder::anotherUsersInstallIsNotUsed()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("users and file owners as this test needs them are those of a Unix system");
+#else
     if (::geteuid() != 0)
         QFAIL("this test runs the program as another user and needs root to do so");
     constexpr uid_t Nobody = 65534;
@@ -133,6 +138,7 @@ void TstSettingsFolder::anotherUsersInstallIsNotUsed()
     // Root's own run of the same folder is the portable case and stays as it was.
     QCOMPARE(SettingsFolder::locate(program, base.filePath(QStringLiteral("root-config"))),
              program);
+#endif
 }
 
 int main(int argc, char **argv)
