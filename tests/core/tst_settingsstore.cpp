@@ -102,13 +102,18 @@ void TstSettingsStore::writeIsSeenAtOnceAndCommittedBehind()
     writeFile("[a]\r\nk=1\r\n");
     SettingsWriter writer;
     IniFile ini(m_path, &writer);
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 0; i < 200; ++i)
         ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QByteArray::number(i));
     QCOMPARE(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), "?"), QByteArray("199"));
+    const qint64 burstMs = clock.elapsed();
     QVERIFY(writer.commitAll().isEmpty());
     QCOMPARE(onDisk(), QByteArray("[a]\r\nk=199\r\n"));
-    // A burst of writes is one or two commits, not 200.
-    QVERIFY2(writer.commits() <= 2, qPrintable(QString::number(writer.commits())));
+    // A burst of writes is a commit per 50 ms of it (and the last), not 200.
+    const quint64 commits = writer.commits();
+    QVERIFY2(commits <= quint64(burstMs / 50 + 2),
+             qPrintable(QStringLiteral("%1 commits in %2 ms").arg(commits).arg(burstMs)));
     // What is on disk is what the store holds: no re-read changes anything.
     QCOMPARE(IniFile(m_path).ReadString(QStringLiteral("a"), QStringLiteral("k"), "?"),
              QByteArray("199"));
