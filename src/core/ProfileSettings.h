@@ -8,8 +8,8 @@ class IniFile;
 
 // The keys of one profile's settings file (Config for the SD profile, ConfigVGA for the HD
 // profile), by what they mean: the layout, the command template, the route record and the
-// display names. Each call is one read, write or delete of the described key, with the
-// described default; the callers keep the described order of writes.
+// display names. Each call is one read, write or delete of one key, with that key's default;
+// the callers keep the order of writes.
 class ProfileSettings final
 {
 public:

@@ -6,7 +6,7 @@ class IniFile;
 
 // The program-wide keys of Config, by what they mean: the serial port, the network address,
 // the patrol's mode and interval, and the active tab. Each call is one read or write of the
-// described key with the described default.
+// key with that key's default.
 class ProgramSettings final
 {
 public:
