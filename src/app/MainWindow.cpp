@@ -309,7 +309,7 @@ void MainWindow::settingsRefused(const QString &message)
 
 void MainWindow::createWindows()
 {
-    m_logWindow = new LogWindow(m_links, this);
+    m_logWindow = new LogWindow(m_links, m_prompts, this);
     m_commandSettings = new CommandSettingsDialog(m_ctx, this);
     m_displayNames = new DisplayNamesDialog(m_ctx, this);
     m_edidPad = new EdidPadDialog(m_links, m_prompts, this);

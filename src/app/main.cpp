@@ -1,6 +1,8 @@
 #include "HotKeyServiceFactory.h"
 #include "InstanceLock.h"
+#include "Localisation.h"
 #include "MainWindow.h"
+#include "ProgramInfo.h"
 #include "QtPrompts.h"
 #include "SettingsFolder.h"
 
@@ -14,9 +16,12 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> code = ProgramInfo::answer(argc, argv, stdout))
+        return *code;
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));
+    Localisation::setUp(app);
 
     const QString folder = SettingsFolder::locate(
         QCoreApplication::applicationDirPath(),

@@ -373,11 +373,13 @@ void CommandSettingsDialog::updatePreview()
 }
 
 // True when the typed character is dropped. Keys that type nothing, and the focus keys,
-// pass: the filter is about characters.
+// pass: the filter is about characters. Escape types nothing into the edit either, but it
+// must reach the dialog, which closes on it from every field.
 bool CommandSettingsDialog::filterHexSlotKey(QKeyEvent *event, QObject *edit)
 {
     const int k = event->key();
-    if (event->text().isEmpty() || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Delete)
+    if (event->text().isEmpty() || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Delete
+        || k == Qt::Key_Escape)
         return false;
     const ushort u = event->text().at(0).unicode();
     if (u == 8 || u == '.' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F'))

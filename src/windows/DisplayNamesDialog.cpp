@@ -1,9 +1,12 @@
 #include "DisplayNamesDialog.h"
 
 #include "AppContext.h"
+#include "AppError.h"
 #include "Gbk.h"
+#include "GbkCoverage.h"
 #include "Guard.h"
 #include "IniFile.h"
+#include "IniSyntax.h"
 #include "MainView.h"
 #include "MatrixProfile.h"
 #include "ProfileSettings.h"
@@ -19,6 +22,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -214,9 +218,18 @@ void DisplayNamesDialog::saveNames()
     ProfileSettings file(modeFile(m_nameMode));
     // There are 256 edits whatever an editable count box holds.
     const int count = qMin(modeCount(m_nameMode), EditCount);
+    refuseNamesGbkCannotHold(count);
     for (int n = 1; n <= count; ++n) {
-        const QByteArray name = Gbk::encode(m_nameEdits[size_t(n)]->text());
-        storeName(file, m, n, name);
+        QLineEdit *edit = m_nameEdits[size_t(n)];
+        // A read trims the blanks at both ends (and one pair of enclosing quotes), so the
+        // name is kept, in the menu and the grid as in the box, as the file will give it back:
+        // otherwise "DVD " would be "DVD " until the next start and "DVD" after it.
+        const QByteArray stored = IniSyntax::trimmed(Gbk::encode(edit->text())).toByteArray();
+        const QByteArray name = IniSyntax::valueOf(stored);
+        storeName(file, m, n, stored);
+        const QString shown = Gbk::decode(name);
+        if (edit->text() != shown)
+            edit->setText(shown);
         switch (m_nameMode) {
         case 2:
             m_ctx.sd.OutputNames[size_t(n - 1)] = name;
@@ -236,6 +249,21 @@ void DisplayNamesDialog::saveNames()
         const MatrixProfile::Kind hd = MatrixProfile::Kind::HD;
         m_ctx.view.RebuildGrid(number(m_ctx.view.columnsText(hd)), number(m_ctx.view.rowsText(hd)));
     }
+}
+
+// Names are stored as GBK, which would turn a character it cannot hold into '?': such a save
+// is refused as a whole before anything is written, naming each box and its characters.
+void DisplayNamesDialog::refuseNamesGbkCannotHold(int count) const
+{
+    QStringList refused;
+    for (int n = 1; n <= count; ++n) {
+        const QString missing = Gbk::charactersNotHeld(m_nameEdits[size_t(n)]->text());
+        if (!missing.isEmpty())
+            refused << QStringLiteral("《%1》：%2").arg(n).arg(missing);
+    }
+    if (!refused.isEmpty())
+        throw AppError(QStringLiteral("以下名称含有GBK编码无法保存的字符，本次未保存任何名称：\r")
+                       + refused.join(QLatin1Char('\r')));
 }
 
 void DisplayNamesDialog::showEvent(QShowEvent *event)

@@ -34,6 +34,7 @@ private:
     IniFile &modeFile(int mode) const;
     void loadMode(int mode);
     void saveNames();
+    void refuseNamesGbkCannotHold(int count) const;
     void setEditShown(int n, bool shown);
     void fitContentTo(int count);
 

@@ -1,5 +1,8 @@
 #include "LineMonitorView.h"
 
+#include "LineMonitorAccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -65,6 +68,7 @@ LineMonitorView::LineMonitorView(QWidget *parent)
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(RefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &LineMonitorView::refresh);
+    LineMonitorAccessible::install();
 }
 
 void LineMonitorView::appendHex(const QByteArray &bytes)
@@ -102,9 +106,24 @@ void LineMonitorView::appendTextLine(const QChar *chars, int count)
     m_chars.insert(m_chars.end(), begin, begin + count);
 }
 
+std::uint32_t LineMonitorView::textLength(const Line &line)
+{
+    return line.hex ? hexCells(line.length) : line.length;
+}
+
 void LineMonitorView::pushLine(const Line &line)
 {
+    const qint64 start = m_lines.empty() ? 0 : m_textLength + 1;
     m_lines.push_back(line);
+    m_lineStarts.push_back(std::uint64_t(start));
+    m_textLength = start + textLength(line);
+    if (QAccessible::isActive()) {
+        const qint64 at = m_lines.size() > 1 ? start - 1 : 0;
+        const QString added
+            = (m_lines.size() > 1 ? QStringLiteral("\n") : QString()) + lineText(m_lines.back());
+        QAccessibleTextInsertEvent inserted(this, int(std::min<qint64>(at, INT_MAX)), added);
+        QAccessible::updateAccessibility(&inserted);
+    }
     m_widestLine = std::max(m_widestLine, line.cells);
     if (!m_refresh.isActive())
         m_refresh.start();
@@ -129,6 +148,41 @@ QString LineMonitorView::toPlainText() const
         text += lineText(m_lines[i]);
     }
     return text;
+}
+
+int LineMonitorView::lineAtOffset(qint64 offset) const
+{
+    if (m_lines.empty())
+        return -1;
+    const auto after = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(),
+                                        std::uint64_t(std::max<qint64>(0, offset)));
+    return int(after - m_lineStarts.cbegin()) - 1;
+}
+
+QString LineMonitorView::textRange(qint64 start, qint64 end) const
+{
+    start = std::clamp<qint64>(start, 0, m_textLength);
+    end = std::clamp<qint64>(end, start, m_textLength);
+    QString text;
+    for (int i = lineAtOffset(start); i >= 0 && i < lineCount(); ++i) {
+        const qint64 from = lineStart(i);
+        // The break before a line is the character just ahead of its start.
+        if (i > 0 && from - 1 >= start && from - 1 < end)
+            text += QLatin1Char('\n');
+        if (from >= end)
+            break;
+        const QString line = lineText(m_lines[std::size_t(i)]);
+        const qint64 first = std::max<qint64>(0, start - from);
+        const qint64 last = std::min<qint64>(line.size(), end - from);
+        if (last > first)
+            text += QStringView(line).sliced(first, last - first);
+    }
+    return text;
+}
+
+void LineMonitorView::scrollToLine(int line)
+{
+    verticalScrollBar()->setValue(line);
 }
 
 QString LineMonitorView::lineText(const Line &line) const

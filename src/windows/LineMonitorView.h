@@ -31,6 +31,18 @@ public:
     // The operator reads and copies here; nothing is typed in.
     bool isReadOnly() const { return true; }
 
+    // The text of toPlainText() by character offsets, without building all of it: what a
+    // screen reader asks for, often and in small pieces.
+    qint64 characterCount() const { return m_textLength; }
+    QString textRange(qint64 start, qint64 end) const;
+    // The line that holds the character at `offset`, and where that line starts.
+    int lineAtOffset(qint64 offset) const;
+    qint64 lineStart(int line) const { return qint64(m_lineStarts[std::size_t(line)]); }
+    void scrollToLine(int line);
+
+    bool isAllSelected() const { return m_allSelected; }
+    void selectAll();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -58,10 +70,13 @@ private:
     // For drawing, control characters become blanks.
     QString slice(const Line &line, int firstCell, int cellCount, int *startCell,
                   bool forDrawing) const;
-    void selectAll();
     void copy() const;
+    static std::uint32_t textLength(const Line &line);
 
     std::deque<Line> m_lines;
+    // Where each line starts in toPlainText(), and that text's length.
+    std::deque<std::uint64_t> m_lineStarts;
+    qint64 m_textLength = 0;
     std::deque<char> m_bytes;
     std::deque<char16_t> m_chars;
     std::uint32_t m_widestLine = 0;

@@ -1,22 +1,31 @@
 #include "LogWindow.h"
 
 #include "AppError.h"
+#include "ByteText.h"
 #include "Gbk.h"
+#include "Guard.h"
 #include "HexText.h"
+#include "IdleGapFramer.h"
 #include "LineMonitorView.h"
 #include "Links.h"
+#include "Prompts.h"
 #include "WindowPlacement.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QShowEvent>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,26 +58,31 @@ QGroupBox *makeColumn(const char *name, const QString &caption, QWidget *panel, 
     return group;
 }
 
-// The box shows text; what is stored and sent is GBK, with CR LF between lines.
+// The box is a view of the bytes that "发送" writes: line breaks are CR LF, and bytes that are
+// no character of their own stand as escapes, so switching forms never loses or adds one.
 QByteArray memoBytes(const QPlainTextEdit *memo)
 {
-    QString text = memo->toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return Gbk::encode(text);
+    return ByteText::fromEditableText(memo->toPlainText());
 }
 
 QString bytesForMemo(const QByteArray &bytes)
 {
-    QString text = Gbk::decode(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
+    return ByteText::toEditableText(bytes);
+}
+
+FileDialogSpec logDialog()
+{
+    return {QStringLiteral("文本文件(*.txt)|*.txt"), QStringLiteral("日志"), QStringLiteral("txt"),
+            QStringLiteral(".")};
 }
 
 } // namespace
 
-LogWindow::LogWindow(Links &links, QWidget *parent)
+LogWindow::LogWindow(Links &links, Prompts &prompts, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_links(links)
+    , m_prompts(prompts)
+    , m_framer(new IdleGapFramer(this))
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("中控指令与串口调试助手（助手调试请在主控界面串口调试）"));
@@ -79,7 +93,8 @@ LogWindow::LogWindow(Links &links, QWidget *parent)
     resize(932, 538);
 
     // Received data is shown while the window is hidden too.
-    connect(&m_links, &Links::serialReceived, this, &LogWindow::showReceived);
+    connect(&m_links, &Links::serialReceived, this, &LogWindow::receive);
+    connect(m_framer, &IdleGapFramer::frameReady, this, &LogWindow::showReceived);
 }
 
 void LogWindow::buildLayout()
@@ -98,22 +113,12 @@ void LogWindow::buildLayout()
     auto *grp1 = makeColumn("grp1", QString(), m_logCaption, m_commandLog, this);
     grp1->setFixedWidth(241);
 
-    auto *pnl2 = new QFrame(this);
-    pnl2->setObjectName(QStringLiteral("pnl2"));
-    pnl2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_showAscii = new QRadioButton(QStringLiteral("ASCII"), pnl2);
-    m_showAscii->setObjectName(QStringLiteral("rb1"));
-    m_showHex = new QRadioButton(QStringLiteral("HEX"), pnl2);
-    m_showHex->setObjectName(QStringLiteral("rb2"));
-    m_showHex->setChecked(true);
-    auto *pnl2Layout = new QHBoxLayout(pnl2);
-    pnl2Layout->addWidget(m_showAscii);
-    pnl2Layout->addWidget(m_showHex);
-    pnl2Layout->addStretch(1);
+    QWidget *pnl2 = buildReceivePanel();
     // Received data can run to megabytes in lines of thousands of characters: a view that
     // draws only what is in sight keeps the window answering while it comes in.
     m_receivedView = new LineMonitorView(this);
     m_receivedView->setObjectName(QStringLiteral("mmo2"));
+    m_receivedView->setAccessibleName(QStringLiteral("指令反馈"));
     auto *grp2 = makeColumn("grp2", QStringLiteral("指令反馈（串口调试助手）"), pnl2,
                             m_receivedView, this);
 
@@ -156,20 +161,126 @@ void LogWindow::buildLayout()
     connect(m_sendButton, &QPushButton::clicked, this, &LogWindow::sendText);
 }
 
-void LogWindow::appendLog(const QByteArray &line)
+QWidget *LogWindow::buildReceivePanel()
 {
-    m_commandLog->appendPlainText(Gbk::decode(line));
+    auto *pnl2 = new QFrame(this);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    pnl2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_showAscii = new QRadioButton(QStringLiteral("ASCII"), pnl2);
+    m_showAscii->setObjectName(QStringLiteral("rb1"));
+    m_showHex = new QRadioButton(QStringLiteral("HEX"), pnl2);
+    m_showHex->setObjectName(QStringLiteral("rb2"));
+    m_showHex->setChecked(true);
+
+    // The extras sit at the panel's far end, behind ASCII and HEX, which keep their place.
+    m_timeStamps = new QCheckBox(QStringLiteral("时间戳"), pnl2);
+    m_timeStamps->setObjectName(QStringLiteral("CheckTimeStamp"));
+    m_timeStamps->setToolTip(QStringLiteral("在每行指令和反馈前加上时间（时:分:秒.毫秒）"));
+    m_framing = new QCheckBox(QStringLiteral("分帧"), pnl2);
+    m_framing->setObjectName(QStringLiteral("CheckFrameGap"));
+    m_framing->setToolTip(QStringLiteral("数据停顿达到间隔时才结束一行，而不是每次接收一行"));
+    m_frameGap = new QSpinBox(pnl2);
+    m_frameGap->setObjectName(QStringLiteral("SpinFrameGap"));
+    m_frameGap->setRange(1, 10000);
+    m_frameGap->setValue(m_framer->gapMs());
+    m_frameGap->setSuffix(QStringLiteral("ms"));
+    m_frameGap->setEnabled(false);
+    m_saveLog = new QToolButton(pnl2);
+    m_saveLog->setObjectName(QStringLiteral("BtnSaveLog"));
+    m_saveLog->setText(QStringLiteral("保存日志…"));
+    m_saveLog->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *saveMenu = new QMenu(m_saveLog);
+    m_saveAsGbk = saveMenu->addAction(QStringLiteral("以GBK编码保存"));
+    m_saveAsGbk->setObjectName(QStringLiteral("ActSaveLogGbk"));
+    m_saveAsGbk->setCheckable(true);
+    m_saveLog->setMenu(saveMenu);
+
+    auto *layout = new QHBoxLayout(pnl2);
+    layout->addWidget(m_showAscii);
+    layout->addWidget(m_showHex);
+    layout->addStretch(1);
+    layout->addWidget(m_timeStamps);
+    layout->addWidget(m_framing);
+    layout->addWidget(m_frameGap);
+    layout->addWidget(m_saveLog);
+
+    connect(m_framing, &QCheckBox::toggled, this, &LogWindow::setFraming);
+    connect(m_frameGap, &QSpinBox::valueChanged, m_framer, &IdleGapFramer::setGapMs);
+    connect(m_saveLog, &QToolButton::clicked, this,
+            [this] { guarded(m_prompts, [&] { saveLog(); }); });
+    return pnl2;
 }
 
-void LogWindow::showReceived(const QByteArray &bytes)
+void LogWindow::appendLog(const QByteArray &line)
 {
-    // ASCII shows the bytes as the program's own 8-bit text (GBK), nothing filtered; the view
-    // breaks the line at the CRs and LFs in it. An append costs little and the view repaints
-    // at most once a frame, so a fast stream needs no batching here.
-    if (m_showAscii->isChecked())
-        m_receivedView->appendText(Gbk::decode(bytes));
+    m_commandLog->appendPlainText(stampFor(QDateTime::currentDateTime()) + Gbk::decode(line));
+}
+
+QString LogWindow::stampFor(const QDateTime &at) const
+{
+    if (!m_timeStamps->isChecked())
+        return QString();
+    return QLatin1Char('[') + at.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String("] ");
+}
+
+void LogWindow::receive(const QByteArray &bytes)
+{
+    if (m_framing->isChecked())
+        m_framer->push(bytes);
     else
+        showReceived(bytes, QDateTime::currentDateTime());
+}
+
+void LogWindow::setFraming(bool on)
+{
+    m_frameGap->setEnabled(on);
+    // Bytes gathered so far are shown, not kept back until framing comes on again.
+    if (!on)
+        m_framer->flush();
+}
+
+void LogWindow::showReceived(const QByteArray &bytes, const QDateTime &arrived)
+{
+    // ASCII shows the bytes as the program's own 8-bit text (GBK), control characters kept;
+    // the view breaks the line at the CRs and LFs in it. A byte that is no character of its
+    // own (a lead byte whose trail came in another event, say) is shown as its escape. An
+    // append costs little and the view repaints at most once a frame, so a fast stream needs
+    // no batching here.
+    const QString stamp = stampFor(arrived);
+    if (m_showAscii->isChecked())
+        m_receivedView->appendText(stamp + ByteText::toVisibleText(bytes));
+    else if (stamp.isEmpty())
         m_receivedView->appendHex(bytes);
+    else
+        m_receivedView->appendText(stamp + QString::fromLatin1(StrToHexText(bytes)));
+}
+
+// Both columns as they are shown, the command log first, with CR LF line ends.
+void LogWindow::saveLog()
+{
+    const QString path = m_prompts.saveFile(logDialog());
+    if (path.isEmpty())
+        return;
+    QString text = QStringLiteral("中控指令\n") + m_commandLog->toPlainText()
+        + QStringLiteral("\n\n指令反馈（串口调试助手）\n") + m_receivedView->toPlainText()
+        + QLatin1Char('\n');
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QByteArray bytes;
+    if (m_saveAsGbk->isChecked()) {
+        // GBK holds no escape brackets; plain ones keep the escaped bytes readable.
+        text.replace(QChar(ByteText::EscapeOpen), QLatin1Char('<'));
+        text.replace(QChar(ByteText::EscapeClose), QLatin1Char('>'));
+        bytes = Gbk::encode(text);
+    } else {
+        bytes = text.toUtf8();
+    }
+    // Unbuffered, so that a full disk refuses the bytes in write() itself, where it is seen.
+    QSaveFile file(path);
+    const bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
+        && file.commit();
+    if (!done)
+        throw AppError(Messages::unableToWrite(path));
 }
 
 void LogWindow::clearLog()

@@ -1,25 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
+class IdleGapFramer;
 class LineMonitorView;
 class Links;
+class Prompts;
+class QAction;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
+class QToolButton;
 
 // The log and serial debug assistant LogWindow: the block-switch command log, the bytes the
 // serial port receives, and a send box for ASCII or hex text that goes to the serial port.
-// It exists for the whole run and is shown without blocking the main window.
+// It exists for the whole run and is shown without blocking the main window. A few extras
+// stay off until the operator turns them on, so the window first looks and works as it always
+// has: time stamps, framing of received data by an idle gap, keeping both columns in a file.
 class LogWindow final : public QWidget
 {
     Q_OBJECT
 public:
-    LogWindow(Links &links, QWidget *parent);
+    LogWindow(Links &links, Prompts &prompts, QWidget *parent);
 
     // One line of the command log (block switching hands its command texts here).
     void appendLog(const QByteArray &line);
@@ -30,7 +39,12 @@ protected:
 
 private:
     void buildLayout();
-    void showReceived(const QByteArray &bytes);
+    QWidget *buildReceivePanel();
+    void receive(const QByteArray &bytes);
+    void showReceived(const QByteArray &bytes, const QDateTime &arrived);
+    QString stampFor(const QDateTime &at) const;
+    void setFraming(bool on);
+    void saveLog();
     void clearLog();
     void switchSendToAscii();
     void switchSendToHex();
@@ -38,6 +52,7 @@ private:
     void sendText();
 
     Links &m_links;
+    Prompts &m_prompts;
     QLabel *m_logCaption = nullptr;
     QPlainTextEdit *m_commandLog = nullptr;
     LineMonitorView *m_receivedView = nullptr;
@@ -47,4 +62,10 @@ private:
     QRadioButton *m_sendAscii = nullptr;
     QRadioButton *m_sendHex = nullptr;
     QPushButton *m_sendButton = nullptr;
+    QCheckBox *m_timeStamps = nullptr;
+    QCheckBox *m_framing = nullptr;
+    QSpinBox *m_frameGap = nullptr;
+    QToolButton *m_saveLog = nullptr;
+    QAction *m_saveAsGbk = nullptr;
+    IdleGapFramer *m_framer = nullptr;
 };

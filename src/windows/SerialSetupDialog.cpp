@@ -94,11 +94,11 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings &current, const QStrin
     form->addRow(QStringLiteral("Flow control"), m_flow);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    // Standard buttons, so that they read in the language of Qt's own texts.
+    QPushButton *ok = buttons->addButton(QDialogButtonBox::Ok);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
-    QPushButton *cancel
-        = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

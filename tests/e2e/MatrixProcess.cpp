@@ -30,18 +30,23 @@ MatrixProcess::Event MatrixProcess::parse(const QByteArray &line)
 }
 
 bool MatrixProcess::start(const QString &program, const QString &linkPath,
-                          const QProcessEnvironment &environment, QString *error)
+                          const QProcessEnvironment &environment, QString *error,
+                          const QStringList &arguments)
 {
     m_process = std::make_unique<ChildProcess>(QStringLiteral("vantrelo-vmatrix"));
+    const QStringList format = arguments.isEmpty()
+        ? QStringList {QStringLiteral("--format"), QStringLiteral("kv")}
+        : arguments;
     if (!m_process->start(program,
-                          {QStringLiteral("--link"), linkPath, QStringLiteral("--tcp"),
-                           QStringLiteral("0"), QStringLiteral("--format"), QStringLiteral("kv")},
+                          QStringList {QStringLiteral("--link"), linkPath, QStringLiteral("--tcp"),
+                                       QStringLiteral("0")}
+                              + format,
                           environment)) {
         *error = QStringLiteral("cannot start %1").arg(program);
         return false;
     }
-    const int ready
-        = m_process->waitForLine([](const QByteArray &l) { return l == "event=ready"; }, 10000);
+    const int ready = m_process->waitForLine(
+        [](const QByteArray &l) { return l == "event=ready" || l == "ready"; }, 10000);
     if (ready < 0) {
         *error = QStringLiteral("the virtual matrix did not get ready: %1")
                      .arg(QString::fromLocal8Bit(m_process->standardError()));
@@ -51,6 +56,8 @@ bool MatrixProcess::start(const QString &program, const QString &linkPath,
         const Event e = parse(line);
         if (e.value("event") == "listen")
             m_port = quint16(e.value("port").toUInt());
+        else if (line.startsWith("listening on tcp 127.0.0.1:"))
+            m_port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
     }
     if (m_port == 0) {
         *error = QStringLiteral("the virtual matrix printed no TCP port");

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // The virtual matrix as the device at the other end of both links: a pseudo-terminal behind
 // a symbolic link that the program opens as its serial port, and a TCP port on 127.0.0.1.
@@ -24,8 +25,10 @@ public:
     };
 
     // Starts it with the link at `linkPath` and a free TCP port; false with the reason.
+    // `arguments` replace the key=value output (events are then not parsed).
     bool start(const QString &program, const QString &linkPath,
-               const QProcessEnvironment &environment, QString *error);
+               const QProcessEnvironment &environment, QString *error,
+               const QStringList &arguments = {});
     quint16 tcpPort() const { return m_port; }
 
     // Every command event (route, panel, unknown ...) seen so far, in order.

@@ -65,7 +65,7 @@ bool ProgramRig::prepare(QString *error)
     if (!m_x.start(error))
         return false;
     return m_matrix.start(e2eExecutable("VANTRELO_E2E_VMATRIX"), m_linkPath, m_x.environment(),
-                          error);
+                          error, m_matrixArguments);
 }
 
 void ProgramRig::setSetting(const QString &file, const QString &section, const QString &key,

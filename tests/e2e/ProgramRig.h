@@ -21,6 +21,11 @@ public:
     ProgramRig();
     ~ProgramRig();
 
+    // Arguments of the virtual matrix instead of its key=value output (before prepare()).
+    void setMatrixArguments(const QStringList &arguments) { m_matrixArguments = arguments; }
+    // Drops the test defaults below: the program starts as at its first start, with only the
+    // links' settings written.
+    void clearSettings() { m_settings.clear(); }
     // Xvfb and the virtual matrix; false with the reason in *error.
     bool prepare(QString *error);
     // An entry of Config, ConfigVGA or Save written before the program starts. The defaults:
@@ -68,6 +73,7 @@ private:
     QString m_programPath;
     QString m_mapperPath;
     QString m_linkPath;
+    QStringList m_matrixArguments;
     // file -> section -> key -> value
     QMap<QString, QMap<QString, QMap<QString, QString>>> m_settings;
     QHash<QString, QRect> m_controls;

@@ -81,8 +81,20 @@ void TestVmatrixMatrix::reportLine_data()
                                << QByteArray("event=panel source=tcp code=05 key=5 "
                                              "hex=2A484B3035");
     QTest::newRow("panel code without a key")
-        << QByteArray("*HK17") << QByteArray("[tcp] panel key *HK17 (no key)")
-        << QByteArray("event=panel source=tcp code=17 key=none hex=2A484B3137");
+        << QByteArray("*HK17")
+        << QByteArray("[tcp] unknown: 2A 48 4B 31 37 (*HK17); no front-panel key has the code 17 "
+                      "(keys 00..15 and 20..25)")
+        << QByteArray("event=unknown source=tcp near=panel-code hex=2A484B3137");
+    QTest::newRow("edid pad's copy to all")
+        << QByteArray("EDID01ALL.")
+        << QByteArray("[tcp] unknown: 45 44 49 44 30 31 41 4C 4C 2E (EDID01ALL.); the copy to "
+                      "every input is EDIDC<output>All., e.g. EDIDC01All.")
+        << QByteArray("event=unknown source=tcp near=edid-all hex=454449443031414C4C2E");
+    QTest::newRow("scene of a display name")
+        << HexTextToStr("B8 DF C7 E5 56 35")
+        << QByteArray("[tcp] unknown: B8 DF C7 E5 56 35 (....V5); a route's input is a number, "
+                      "not \"高清\"")
+        << QByteArray("event=unknown source=tcp near=input-not-a-number hex=B8DFC7E55635");
     QTest::newRow("edid") << QByteArray("EDID01R02.")
                           << QByteArray("[tcp] edid copy output 2 -> input 1")
                           << QByteArray("event=edid source=tcp input=1 output=2 "
@@ -201,7 +213,7 @@ void TestVmatrixMatrix::tableAfterEachCommand()
         "[pty] set id 0A",
     };
     expected += table;
-    expected << "[pty] set id without an id byte";
+    expected << "[pty] set id without an id byte, ignored";
     expected += table;
     expected << "[tcp] unknown: 41 42 (AB)";
     expected += table;

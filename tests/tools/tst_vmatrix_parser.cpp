@@ -102,7 +102,7 @@ QByteArray summary(const MatrixCommand &c)
         }
         break;
     case Kind::Unknown:
-        return "unknown";
+        return c.near.isEmpty() ? QByteArray("unknown") : "unknown near " + c.near.key;
     }
     return "?";
 }
@@ -136,24 +136,32 @@ void TestVmatrixParser::parse_data()
     row("audio", "", "1A2", "route 1>2 A");
     row("input 0 of a scene", "", "0V5", "route 0>5 V");
     row("lower-case letter", "", "3v5", "unknown");
-    row("no mode letter", "", "35", "unknown");
-    row("display name as input", "", "DVDB5", "unknown");
-    row("trailing CR", "", "3V5\r", "unknown");
-    row("Latin-1 superscript digit", "", "\xB2V5", "unknown");
+    row("no mode letter", "", "35", "unknown near no-mode-letter");
+    row("display name as input", "", "DVDB5", "unknown near input-not-a-number");
+    row("Chinese display name as input", "", hex("B8 DF C7 E5") + "V5",
+        "unknown near input-not-a-number");
+    row("trailing CR", "", "3V5\r", "unknown near line-end");
+    row("Latin-1 superscript digit", "", "\xB2V5", "unknown near input-not-a-number");
     row("panel 0", "", "*HK00", "panel 0");
     row("panel ENTER", "", "*HK15", "panel 15");
     row("panel 30+", "", "*HK25", "panel 25");
-    row("panel code past the keys", "", "*HK26", "unknown");
-    row("panel code of one digit", "", "*HK5", "unknown");
+    row("panel code past the keys", "", "*HK26", "unknown near panel-code");
+    row("panel code between the keys", "", "*HK17", "unknown near panel-code");
+    row("panel code of one digit", "", "*HK5", "unknown near panel-code");
     row("edid copy", "", "EDID01R02.", "edid 1<2");
     row("edid copy to all", "", "EDIDC03All.", "edid all<3");
-    row("edid pad's ALL form", "", "EDID01ALL.", "unknown");
-    row("edid without the dot", "", "EDID01R02", "unknown");
+    row("edid pad's ALL form", "", "EDID01ALL.", "unknown near edid-all");
+    row("edid to all in capitals", "", "EDIDC01ALL.", "unknown near edid");
+    row("edid without the dot", "", "EDID01R02", "unknown near edid");
     row("initsys", "", "INITSYS", "initsys");
     row("set id", "", hex("44 45 56 41 0A"), "setid 0A");
     row("set id without id", "", hex("44 45 56 41"), "setid none");
-    row("set id with two bytes", "", hex("44 45 56 41 0A 0B"), "unknown");
+    row("set id with two bytes", "", hex("44 45 56 41 0A 0B"), "unknown near setid-length");
+    row("keypad text ending in All", "", "3BAll", "unknown near all-without-period");
+    row("space hot key alone", "", "All", "unknown near all-without-period");
+    row("All with a period", "", "1All.", "unknown near all");
     row("unknown bytes", "", "AB", "unknown");
+    row("binary without a template", "", hex("F2 00 01 22 02 00 01 18"), "unknown near binary");
 
     // F2 + 01 + 22 + 02 + 01 = 0x118: checksum 18.
     row("0F", "0F", hex("F2 00 01 22 02 00 01 18"), "template 1>2 ok");

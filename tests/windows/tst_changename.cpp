@@ -256,6 +256,97 @@ private Q_SLOTS:
         QVERIFY(e.c.sd.OutputNames[0].isEmpty() || mode == 2);
     }
 
+    // A name is kept as a read of the file gives it back: in the box, in the menu or the
+    // grid, and at the next start alike.
+    void namesAreKeptAsTheyReadBack_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("trailing blank") << 3 << "DVD "
+                                        << "DVD";
+        QTest::newRow("blanks at both ends") << 4 << " \tDVD \t"
+                                             << "DVD";
+        QTest::newRow("only blanks") << 3 << "   "
+                                     << "";
+        QTest::newRow("blank inside stays") << 4 << "DVD 2"
+                                            << "DVD 2";
+        QTest::newRow("full-width space is text")
+            << 3 << QStringLiteral("　电脑　") << QStringLiteral("　电脑　");
+        QTest::newRow("enclosing quotes") << 3 << "\"DVD \" "
+                                          << "DVD ";
+    }
+    void namesAreKeptAsTheyReadBack()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Editor e;
+        e.choose(mode);
+        e.edit(3)->setText(typed);
+        e.click("Button1");
+        QVERIFY(e.c.prompts.shown.isEmpty());
+        const bool inputs = mode == 3;
+        const QByteArray read = e.c.configVga.ReadString(
+            inputs ? QStringLiteral("输入名称设置") : QStringLiteral("输出名称设置"),
+            (inputs ? QStringLiteral("INPUT") : QStringLiteral("OUTPUT")) + QLatin1Char('3'),
+            "missing");
+        QCOMPARE(read, Gbk::encode(kept));
+        QCOMPARE(e.edit(3)->text(), kept);
+        if (inputs)
+            QCOMPARE(e.c.view.menuCaptions.value(3), read);
+        else
+            QCOMPARE(e.c.hd.OutputNames[2], read);
+        // Loading again from the file shows the same.
+        e.choose(inputs ? 4 : 3);
+        e.choose(mode);
+        QCOMPARE(e.edit(3)->text(), kept);
+    }
+
+    // A name GBK cannot hold would be stored as "?": the whole save is refused, naming each
+    // box and its characters, and nothing of it is written.
+    void namesGbkCannotHoldAreRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("HD inputs") << 3;
+        QTest::newRow("HD outputs") << 4;
+    }
+    void namesGbkCannotHoldAreRefused()
+    {
+        QFETCH(int, mode);
+        Editor e;
+        const QString section
+            = mode == 3 ? QStringLiteral("输入名称设置") : QStringLiteral("输出名称设置");
+        const QString key1 = mode == 3 ? QStringLiteral("INPUT1") : QStringLiteral("OUTPUT1");
+        e.c.configVga.WriteString(section, key1, "old");
+        const QByteArray before = [&] {
+            QFile f(e.c.configVga.path());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        e.choose(mode);
+        e.edit(1)->setText(QStringLiteral("电脑"));
+        e.edit(3)->setText(QStringLiteral("한글"));
+        e.edit(4)->setText(QStringLiteral("A😀B😀"));
+        e.click("Button1");
+        QCOMPARE(
+            e.c.prompts.errors(),
+            QStringList {QStringLiteral("以下名称含有GBK编码无法保存的字符，本次未保存任何名称："
+                                        "\r《3》：한글\r《4》：😀")});
+        QFile f(e.c.configVga.path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(e.c.view.calls.isEmpty());
+        QCOMPARE(e.c.hd.OutputNames[0], QByteArray());
+        QCOMPARE(e.edit(3)->text(), QStringLiteral("한글")); // kept for the operator to mend
+        // Mended, it saves.
+        e.edit(3)->setText(QStringLiteral("韩文"));
+        e.edit(4)->setText(QStringLiteral("AB"));
+        e.c.prompts.shown.clear();
+        e.click("Button1");
+        QVERIFY(e.c.prompts.shown.isEmpty());
+        QCOMPARE(e.c.configVga.ReadString(section, key1, "missing"), gbk("电脑"));
+    }
+
     void clearedNameStaysEmpty()
     {
         Editor e;

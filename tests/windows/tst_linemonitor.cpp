@@ -1,5 +1,6 @@
 #include "LineMonitorView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -181,6 +182,54 @@ private Q_SLOTS:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("41 42\n你"));
         QTest::keyClicks(&view, QStringLiteral("typed"));
         QCOMPARE(view.toPlainText(), QStringLiteral("41 42\n你"));
+    }
+
+    // A screen reader reads the view as read-only text, by pieces as it asks for them.
+    void offersItsTextToAssistiveTechnology_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("expected");
+        // The text: "41 42\n你好\n\nOK" (lines: hex, GBK text, empty, text).
+        QTest::newRow("all") << 0 << 12 << "41 42\n你好\n\nOK";
+        QTest::newRow("inside a hex line") << 1 << 4 << "1 4";
+        QTest::newRow("over a break") << 3 << 7 << "42\n你";
+        QTest::newRow("the break alone") << 5 << 6 << "\n";
+        QTest::newRow("empty line and its breaks") << 8 << 10 << "\n\n";
+        QTest::newRow("last line") << 10 << 12 << "OK";
+        QTest::newRow("beyond the end") << 11 << 99 << "K";
+        QTest::newRow("empty range") << 4 << 4 << "";
+    }
+    void offersItsTextToAssistiveTechnology()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, expected);
+        LineMonitorView view;
+        view.setAccessibleName(QStringLiteral("指令反馈"));
+        view.appendHex("AB");
+        view.appendText(QStringLiteral("你好\r\n"));
+        view.appendText(QStringLiteral("OK"));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::EditableText);
+        QVERIFY(a->state().readOnly);
+        QVERIFY(a->state().multiLine);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("指令反馈"));
+        QCOMPARE(a->text(QAccessible::Value), view.toPlainText());
+        QAccessibleTextInterface *text = a->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), int(view.toPlainText().size()));
+        QCOMPARE(text->text(start, end), expected);
+        QCOMPARE(text->text(start, end), view.toPlainText().mid(start, end - start));
+        // Selecting all through the interface selects in the view, as Ctrl+A does.
+        QCOMPARE(text->selectionCount(), 0);
+        text->setSelection(0, 0, text->characterCount());
+        QCOMPARE(text->selectionCount(), 1);
+        int from = -1;
+        int to = -1;
+        text->selection(0, &from, &to);
+        QCOMPARE(to - from, text->characterCount());
     }
 };
 

@@ -1,22 +1,36 @@
+#include "Gbk.h"
+#include "HexText.h"
 #include "LineMonitorView.h"
 #include "Links.h"
 #include "LogWindow.h"
 #include "Pty.h"
+#include "RecordingPrompts.h"
 #include "TcpPeer.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 // The log and serial debug assistant, on a real pty and a real local TCP peer.
 class TestLogWindow final : public QObject
 {
     Q_OBJECT
 private:
+    RecordingPrompts m_prompts;
+
     template<typename T> static T *child(QWidget &w, const char *name)
     {
         T *c = w.findChild<T *>(QString::fromLatin1(name));
@@ -33,17 +47,24 @@ private:
     }
 
 private Q_SLOTS:
+    void init() { m_prompts = RecordingPrompts(); }
+
     void startsWithHexDisplayAndAsciiSendBox()
     {
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         QVERIFY(form.isWindow());
         QVERIFY(child<QRadioButton>(form, "rb2")->isChecked());
         QVERIFY(child<QRadioButton>(form, "rb3")->isChecked());
         QVERIFY(child<LineMonitorView>(form, "mmo2")->isReadOnly());
         QVERIFY(!child<QPlainTextEdit>(form, "mmo1")->isReadOnly());
         QCOMPARE(child<QLabel>(form, "pnl1")->toolTip(), QStringLiteral("双击清空"));
+        // The extras are there, all off: the operator first sees the window as it always was.
+        QVERIFY(!child<QCheckBox>(form, "CheckTimeStamp")->isChecked());
+        QVERIFY(!child<QCheckBox>(form, "CheckFrameGap")->isChecked());
+        QVERIFY(!child<QSpinBox>(form, "SpinFrameGap")->isEnabled());
+        QVERIFY(!form.findChild<QAction *>(QStringLiteral("ActSaveLogGbk"))->isChecked());
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -55,6 +76,17 @@ private Q_SLOTS:
         QCOMPARE(right, 244);
         QCOMPARE(left + middle + right, 932);
         QCOMPARE(child<QLabel>(form, "pnl1")->height(), 41);
+        // ASCII and HEX keep their place in front of the extras, which stay in their panel.
+        auto *rb2 = child<QRadioButton>(form, "rb2");
+        const QRect rb2Area(rb2->mapTo(&form, QPoint(0, 0)), rb2->size());
+        for (const char *name : {"CheckTimeStamp", "CheckFrameGap", "SpinFrameGap", "BtnSaveLog"}) {
+            QWidget *w = child<QWidget>(form, name);
+            QVERIFY2(w->mapTo(&form, QPoint(0, 0)).x() >= rb2Area.right(), name);
+            QVERIFY2(w->mapTo(&form, QPoint(w->width(), 0)).x()
+                         <= child<QGroupBox>(form, "grp3")->x(),
+                     name);
+            QVERIFY2(w->height() <= 41, name);
+        }
     }
 
     // One receive event gives one line, in the display form chosen when it arrives.
@@ -72,6 +104,19 @@ private Q_SLOTS:
         QTest::newRow("ascii two events") << true << QList<QByteArray> {"OK", "ERR"} << "OK\nERR";
         QTest::newRow("ascii GBK")
             << true << QList<QByteArray> {"\xc4\xe3\xba\xc3"} << QStringLiteral("你好");
+        // Bytes that are no character of their own show as escapes, never as nothing.
+        QTest::newRow("ascii character split over two events")
+            << true << QList<QByteArray> {"\xb0", "\xa1"} << QStringLiteral("⟨B0⟩\n⟨A1⟩");
+        QTest::newRow("ascii lead byte at the end")
+            << true << QList<QByteArray> {"A\xc0"} << QStringLiteral("A⟨C0⟩");
+        QTest::newRow("ascii lead byte before a line end")
+            << true << QList<QByteArray> {"\xc0\r\nB"} << QStringLiteral("⟨C0⟩\nB");
+        QTest::newRow("ascii lead byte before a letter that is no trail")
+            << true << QList<QByteArray> {"\xa1\x41"} << QStringLiteral("⟨A1⟩A");
+        QTest::newRow("ascii bytes without a character")
+            << true << QList<QByteArray> {"\xff\x80\xa2\xa0"} << QStringLiteral("⟨FF⟩€⟨A2⟩⟨A0⟩");
+        QTest::newRow("ascii character after a bad pair")
+            << true << QList<QByteArray> {"\xfe\xff\xb0\xa1"} << QStringLiteral("⟨FE⟩⟨FF⟩啊");
     }
     void receivedData()
     {
@@ -84,7 +129,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         QWidget main;
-        LogWindow form(links, &main); // hidden: lines arrive all the same
+        LogWindow form(links, m_prompts, &main); // hidden: lines arrive all the same
         child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
         QSignalSpy received(&links, &Links::serialReceived);
         for (const QByteArray &e : events) {
@@ -101,7 +146,7 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         child<QRadioButton>(form, "rb1")->setChecked(true);
         const QList<QByteArray> burst = {"", "AB\r", "\n", "CD"};
         for (const QByteArray &e : burst)
@@ -120,7 +165,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         auto *mmo2 = child<LineMonitorView>(form, "mmo2");
         pty.write("AB");
         QTRY_COMPARE(mmo2->toPlainText(), QStringLiteral("41 42"));
@@ -151,7 +196,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
         mmo3->setPlainText(text);
@@ -164,11 +209,99 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         setSendBox(form, QStringLiteral("41,42 4"), true);
         child<QRadioButton>(form, "rb3")->click();
-        // Separators end a run of digits; a lone digit is a byte of its own.
-        QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(), QStringLiteral("AB\x04"));
+        // Separators end a run of digits; a lone digit is a byte of its own, and a control
+        // byte shows as its escape.
+        QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(),
+                 QStringLiteral("AB\u27E804\u27E9"));
+    }
+
+    // The send box holds bytes: typed in hex, shown in ASCII form and back in hex, and sent
+    // from the ASCII form, they are the same bytes, whatever they are.
+    void sendBoxKeepsEveryByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        for (int b = 0; b < 256; ++b)
+            QTest::addRow("byte %02X", b) << QByteArray(1, char(b));
+        QTest::newRow("CR") << QByteArray("\r");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF CR") << QByteArray("\n\r");
+        QTest::newRow("command ending in CR") << QByteArray("*HK05\r");
+        QTest::newRow("LF inside") << QByteArray("A\nB");
+        QTest::newRow("CR LF inside") << QByteArray("A\r\nB");
+        QTest::newRow("LF CR inside") << QByteArray("A\n\rB");
+        QTest::newRow("CR CR LF LF") << QByteArray("\r\r\n\n");
+        QTest::newRow("lead byte at the end") << QByteArray("A\xc0");
+        QTest::newRow("character then lead byte") << QByteArray("\xc4\xe3\xc4");
+        QTest::newRow("lead byte before CR LF") << QByteArray("\xc0\r\n");
+        QTest::newRow("lead byte before DEL") << QByteArray("\xb0\x7f");
+        QTest::newRow("text that looks like an escape") << QByteArray("<0D>\\x0D");
+        QTest::newRow("escape brackets in UTF-8") << QByteArray("\xe2\x9f\xa8"
+                                                                "41"
+                                                                "\xe2\x9f\xa9");
+        QTest::newRow("NUL inside") << QByteArray("A\0B", 3);
+        QByteArray pairs;
+        for (int lead = 0x81; lead <= 0xfe; ++lead)
+            for (int trail = 0x40; trail <= 0xfe; ++trail)
+                pairs += QByteArray({char(lead), char(trail)});
+        QTest::newRow("every lead and trail byte pair") << pairs;
+        QRandomGenerator random(15);
+        for (int i = 0; i < 12; ++i) {
+            QByteArray r(int(random.bounded(1, 80)), Qt::Uninitialized);
+            for (char &c : r)
+                c = char(random.bounded(256));
+            QTest::addRow("random %d", i) << r;
+        }
+    }
+    void sendBoxKeepsEveryByte()
+    {
+        QFETCH(QByteArray, bytes);
+        Pty pty;
+        QVERIFY(pty.isValid());
+        Links links;
+        links.setPortName(pty.slavePath());
+        links.openSerial();
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
+        setSendBox(form, QString::fromLatin1(StrToHexText(bytes)), true);
+        child<QRadioButton>(form, "rb3")->click();
+        const QString ascii = mmo3->toPlainText();
+        child<QRadioButton>(form, "rb4")->click();
+        QCOMPARE(HexTextToStr(mmo3->toPlainText().toLatin1()), bytes);
+
+        child<QRadioButton>(form, "rb3")->click();
+        QCOMPARE(mmo3->toPlainText(), ascii);
+        child<QPushButton>(form, "btn1")->click();
+        // An added byte comes in the same write, so it is read here too.
+        QCOMPARE(pty.readAtLeast(int(bytes.size()), 5000), bytes);
+        QCOMPARE(pty.readFor(10), QByteArray());
+    }
+
+    // What the ASCII form shows: characters as themselves, the rest so it can be read back.
+    void sendBoxAsciiForm_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("text and CR LF") << QByteArray("AB\r\nC\tD") << "AB\nC\tD";
+        QTest::newRow("lone CR and LF")
+            << QByteArray("*HK05\r\n\n\r") << QStringLiteral("*HK05\n⟨0A⟩⟨0D⟩");
+        QTest::newRow("lead byte alone") << QByteArray("A\xc0") << QStringLiteral("A⟨C0⟩");
+        QTest::newRow("GBK") << QByteArray("\xb5\xe7\xc4\xd4") << QStringLiteral("电脑");
+    }
+    void sendBoxAsciiForm()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        setSendBox(form, QString::fromLatin1(StrToHexText(bytes)), true);
+        child<QRadioButton>(form, "rb3")->click();
+        QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(), shown);
     }
 
     void hexKeyFilter_data()
@@ -194,7 +327,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         setSendBox(form, QString(), hex);
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
@@ -207,7 +340,7 @@ private Q_SLOTS:
     {
         Links links;
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         setSendBox(form, QStringLiteral("12"), true);
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
@@ -231,6 +364,10 @@ private Q_SLOTS:
         QTest::newRow("hex loose") << true << "3 132" << QByteArray("\x03\x13\x02", 3);
         QTest::newRow("ascii lines joined by CR LF") << false << "A\nB" << QByteArray("A\r\nB");
         QTest::newRow("ascii GBK") << false << QStringLiteral("你") << QByteArray("\xc4\xe3");
+        QTest::newRow("ascii escapes")
+            << false << QStringLiteral("*HK05⟨0D⟩⟨c0⟩") << QByteArray("*HK05\r\xc0");
+        QTest::newRow("ascii broken escapes are text")
+            << false << QStringLiteral("⟨0⟩⟨0G⟩") << Gbk::encode(QStringLiteral("⟨0⟩⟨0G⟩"));
     }
     void send()
     {
@@ -244,7 +381,7 @@ private Q_SLOTS:
         links.openSerial();
         links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         setSendBox(form, text, hex);
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
@@ -260,12 +397,191 @@ private Q_SLOTS:
         Links links;
         links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         setSendBox(form, QStringLiteral("ABC"), false);
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
         QCOMPARE(peer.readAtLeast(1, 200), QByteArray());
         QVERIFY(!links.isSerialOpen());
+    }
+
+    // Stamps are local time to the millisecond, before the log line and the received line.
+    void timeStamps_data()
+    {
+        QTest::addColumn<bool>("ascii");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("hex") << false << "41 42";
+        QTest::newRow("ascii") << true << "AB";
+    }
+    void timeStamps()
+    {
+        QFETCH(bool, ascii);
+        QFETCH(QString, received);
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
+        child<QCheckBox>(form, "CheckTimeStamp")->setChecked(true);
+        const QDateTime before = QDateTime::currentDateTime();
+        form.appendLog("1V1");
+        emit links.serialReceived("AB");
+        const QDateTime after = QDateTime::currentDateTime();
+        const QRegularExpression stamped(
+            QStringLiteral("^\\[(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d)\\] (.*)$"));
+        auto check = [&](const QString &line, const QString &rest) {
+            const QRegularExpressionMatch m = stamped.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            QCOMPARE(m.captured(2), rest);
+            const QTime t = QTime::fromString(m.captured(1), QStringLiteral("HH:mm:ss.zzz"));
+            QVERIFY(t >= before.time() && t <= after.time());
+        };
+        check(child<QPlainTextEdit>(form, "mmo1")->toPlainText(), QStringLiteral("1V1"));
+        check(child<LineMonitorView>(form, "mmo2")->toPlainText(), received);
+
+        // Off again, lines are as without stamps; the ones shown keep theirs.
+        child<QCheckBox>(form, "CheckTimeStamp")->setChecked(false);
+        form.appendLog("2V2");
+        emit links.serialReceived("AB");
+        QVERIFY(child<QPlainTextEdit>(form, "mmo1")
+                    ->toPlainText()
+                    .endsWith(QStringLiteral("1V1\n2V2")));
+        QVERIFY(child<LineMonitorView>(form, "mmo2")
+                    ->toPlainText()
+                    .endsWith(QLatin1Char('\n') + received));
+        QCOMPARE(child<LineMonitorView>(form, "mmo2")->lineCount(), 2);
+    }
+
+    // With framing, one line per quiet gap instead of one per receive event.
+    void framingByIdleGap_data()
+    {
+        QTest::addColumn<bool>("ascii");
+        QTest::addColumn<QList<QByteArray>>("events");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hex") << false << QList<QByteArray> {"AB", "C", "D\r"} << "41 42 43 44 0D";
+        QTest::newRow("character split over events")
+            << true << QList<QByteArray> {"\xb0", "\xa1", "OK"} << QStringLiteral("啊OK");
+    }
+    void framingByIdleGap()
+    {
+        QFETCH(bool, ascii);
+        QFETCH(QList<QByteArray>, events);
+        QFETCH(QString, shown);
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
+        child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
+        auto *gap = child<QSpinBox>(form, "SpinFrameGap");
+        QVERIFY(gap->isEnabled());
+        // Long enough that the events of one burst are never apart by more, under any load.
+        gap->setValue(1500);
+        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
+        for (const QByteArray &e : events)
+            emit links.serialReceived(e);
+        QCOMPARE(mmo2->lineCount(), 0); // the gap has not passed yet
+        QTRY_COMPARE_WITH_TIMEOUT(mmo2->toPlainText(), shown, 10000);
+        QCOMPARE(mmo2->lineCount(), 1);
+        // After the gap a new frame starts.
+        emit links.serialReceived("Z");
+        QTRY_COMPARE_WITH_TIMEOUT(mmo2->lineCount(), 2, 10000);
+        QCOMPARE(mmo2->toPlainText(),
+                 shown + (ascii ? QStringLiteral("\nZ") : QStringLiteral("\n5A")));
+    }
+
+    void framingOffShowsWhatWasGathered()
+    {
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
+        child<QSpinBox>(form, "SpinFrameGap")->setValue(10000);
+        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
+        emit links.serialReceived("A");
+        emit links.serialReceived("B");
+        QCOMPARE(mmo2->lineCount(), 0);
+        child<QCheckBox>(form, "CheckFrameGap")->setChecked(false);
+        QCOMPARE(mmo2->toPlainText(), QStringLiteral("41 42"));
+        // And each event is a line again.
+        emit links.serialReceived("C");
+        emit links.serialReceived("D");
+        QCOMPARE(mmo2->toPlainText(), QStringLiteral("41 42\n43\n44"));
+    }
+
+    // A sender that never pauses still gets its bytes shown, in frames of a bounded size.
+    void framingOfAStreamWithoutPauses()
+    {
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
+        child<QSpinBox>(form, "SpinFrameGap")->setValue(10000);
+        auto *mmo2 = child<LineMonitorView>(form, "mmo2");
+        const QByteArray stream(5000, 'x');
+        emit links.serialReceived(stream);
+        QCOMPARE(mmo2->lineCount(), 1);
+        QCOMPARE(mmo2->characterCount(), 4096 * 3 - 1);
+    }
+
+    // "保存日志…": both columns as shown, in UTF-8 or, chosen in its menu, GBK.
+    void saveLog_data()
+    {
+        QTest::addColumn<bool>("gbk");
+        QTest::addColumn<QByteArray>("file");
+        const QString text
+            = QStringLiteral("中控指令\r\n1V1\r\n电脑V2\r\n\r\n指令反馈（串口调试助手）\r\n"
+                             "41 C0\r\nOK⟨C0⟩\r\n\r\n");
+        QTest::newRow("UTF-8") << false << text.toUtf8();
+        QString gbk = text;
+        gbk.replace(QStringLiteral("⟨C0⟩"), QStringLiteral("<C0>"));
+        QTest::newRow("GBK") << true << Gbk::encode(gbk);
+    }
+    void saveLog()
+    {
+        QFETCH(bool, gbk);
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        form.show();
+        form.appendLog("1V1");
+        form.appendLog("\xb5\xe7\xc4\xd4V2");
+        emit links.serialReceived("A\xc0");
+        child<QRadioButton>(form, "rb1")->setChecked(true);
+        emit links.serialReceived("OK\xc0\r\n");
+        form.findChild<QAction *>(QStringLiteral("ActSaveLogGbk"))->setChecked(gbk);
+        m_prompts.fileAnswer = dir.filePath(QStringLiteral("log.txt"));
+        QTest::mouseClick(child<QToolButton>(form, "BtnSaveLog"), Qt::LeftButton);
+        QCOMPARE(m_prompts.texts(QStringLiteral("saveFile")), QStringList {QStringLiteral("日志")});
+        QCOMPARE(m_prompts.lastFileSpec.defaultExtension, QStringLiteral("txt"));
+        QVERIFY(m_prompts.errors().isEmpty());
+        QFile saved(m_prompts.fileAnswer);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), file);
+    }
+
+    void saveLogCancelledOrRefused()
+    {
+        QTemporaryDir dir;
+        Links links;
+        QWidget main;
+        LogWindow form(links, m_prompts, &main);
+        form.show();
+        form.appendLog("1V1");
+        emit links.serialReceived("AB");
+        auto *button = child<QToolButton>(form, "BtnSaveLog");
+        // Cancelled: nothing written, nothing said.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(QDir(dir.path()).isEmpty());
+        QVERIFY(m_prompts.errors().isEmpty());
+        // Refused: said with the standard message; what is shown stays.
+        m_prompts.fileAnswer = dir.filePath(QStringLiteral("no such folder/log.txt"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(m_prompts.errors(),
+                 QStringList {QStringLiteral("Unable to write to %1").arg(m_prompts.fileAnswer)});
+        QCOMPARE(child<QPlainTextEdit>(form, "mmo1")->toPlainText(), QStringLiteral("1V1"));
+        QCOMPARE(child<LineMonitorView>(form, "mmo2")->toPlainText(), QStringLiteral("41 42"));
+        QVERIFY(form.isVisible());
     }
 
     void doubleClickOnThePanelClearsOnlyTheLog()
@@ -275,7 +591,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         QWidget main;
-        LogWindow form(links, &main);
+        LogWindow form(links, m_prompts, &main);
         form.show();
         form.appendLog("1V1");
         form.appendLog(QByteArray("\xb5\xe7\xc4\xd4")); // GBK of 电脑

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -314,9 +315,8 @@ private Q_SLOTS:
         target->setFocus();
         QTest::keyClicks(target, typed);
         QTest::keyClick(target, Qt::Key_Return);
-        QTest::keyClick(target, Qt::Key_Escape);
         QCOMPARE(e->text(), result);
-        QVERIFY(d.form.isVisible()); // Enter and Escape did not reach the dialog
+        QVERIFY(d.form.isVisible()); // Enter did not reach the dialog
         QVERIFY(d.c.prompts.shown.isEmpty());
         // Backspace, and Delete as X11 sends it (with the text DEL), still edit.
         e->setText(QStringLiteral("12"));
@@ -325,6 +325,41 @@ private Q_SLOTS:
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key_Delete, QStringLiteral("\x7f"),
                             Qt::NoModifier);
         QCOMPARE(e->text(), QString());
+    }
+
+    // Escape closes the dialog without storing from every field, the filtered ones included.
+    void escapeClosesWithoutStoring_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("slot") << "Edit1";
+        QTest::newRow("last slot") << "Edit10";
+        QTest::newRow("Edit11") << "Edit11";
+        QTest::newRow("ComboID") << "ComboID";
+        QTest::newRow("check box") << "ZeroToOne";
+    }
+    void escapeClosesWithoutStoring()
+    {
+        QFETCH(QString, field);
+        Dialog d;
+        d.open(Kind::HD);
+        child<QCheckBox>(d.form, "CheckCode")->setChecked(field != QLatin1String("ComboID"));
+        QFile file(d.c.configVga.path());
+        const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        const QByteArray slot1 = d.c.hd.StrCodes[0];
+        slot(d.form, 1)->setText(QStringLiteral("AA"));
+        child<QLineEdit>(d.form, "Edit11")->setText(QStringLiteral("3135"));
+        auto *combo = d.form.findChild<QComboBox *>(field);
+        QWidget *target = combo ? static_cast<QWidget *>(combo) : child<QWidget>(d.form, field);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(d.form.isHidden());
+        QCOMPARE(d.form.result(), int(QDialog::Rejected));
+        QVERIFY(file.open(QIODevice::ReadOnly) || before.isEmpty());
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(d.c.hd.StrCodes[0], slot1);
+        QCOMPARE(d.c.hd.Conv15, QByteArray("0F"));
+        QVERIFY(d.c.prompts.shown.isEmpty());
     }
 
     // The set-ID command goes to the serial port alone.

@@ -40,8 +40,9 @@ std::optional<MatrixCommand> parseText(const QByteArray &frame)
     if (text == QLatin1String("INITSYS"))
         return make(MatrixCommand::Kind::InitSys, frame);
     if (const auto m = panelPattern.match(text); m.hasMatch()) {
+        // The front panel has keys with the codes 00..15 and 20..25 only.
         const int code = m.captured(1).toInt();
-        if (code > 25)
+        if (code > 25 || (code > 15 && code < 20))
             return std::nullopt;
         MatrixCommand command = make(MatrixCommand::Kind::PanelKey, frame);
         command.panelCode = code;
@@ -114,5 +115,7 @@ MatrixCommand CommandParser::parse(const QByteArray &frame) const
         if (auto match = m_matcher->nearMiss(frame))
             return templateCommand(frame, *match);
     }
-    return make(MatrixCommand::Kind::Unknown, frame);
+    MatrixCommand unknown = make(MatrixCommand::Kind::Unknown, frame);
+    unknown.near = nearMissOf(frame, m_matcher.has_value());
+    return unknown;
 }

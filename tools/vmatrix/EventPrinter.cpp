@@ -52,11 +52,12 @@ QByteArray modeKey(const MatrixCommand &c)
 
 QByteArray panelKeyName(int code)
 {
+    // The parser accepts the codes of existing keys only.
     static const char *const names[26]
-        = {"0",     "1",     "2",     "3",     "4",     "5",      "6",     "7",     "8",
-           "9",     "All",   "BREAK", "MODE",  "SAVE",  "CANCEL", "ENTER", nullptr, nullptr,
-           nullptr, nullptr, "AV",    "V/VGA", "AUDIO", "10+",    "20+",   "30+"};
-    return code >= 0 && code < 26 && names[code] ? QByteArray(names[code]) : QByteArray();
+        = {"0", "1",   "2",     "3",     "4",     "5",      "6",     "7",  "8",
+           "9", "All", "BREAK", "MODE",  "SAVE",  "CANCEL", "ENTER", "",   "",
+           "",  "",    "AV",    "V/VGA", "AUDIO", "10+",    "20+",   "30+"};
+    return code >= 0 && code < 26 ? QByteArray(names[code]) : QByteArray();
 }
 
 QByteArray routeList(const QVector<RoutePair> &routes, const char *arrow, const char *sep)
@@ -93,8 +94,8 @@ QByteArray EventPrinter::describe(const MatrixCommand &c) const
     case Kind::PanelKey: {
         const QByteArray code = num(c.panelCode).rightJustified(2, '0');
         const QByteArray name = panelKeyName(c.panelCode);
-        return text ? "panel key *HK" + code + " (" + (name.isEmpty() ? "no key" : name) + ")"
-                    : "event=panel code=" + code + " key=" + (name.isEmpty() ? "none" : name);
+        return text ? "panel key *HK" + code + " (" + name + ")"
+                    : "event=panel code=" + code + " key=" + name;
     }
     case Kind::EdidCopy:
         if (text)
@@ -135,11 +136,13 @@ QByteArray EventPrinter::describe(const MatrixCommand &c) const
         break;
     }
     if (!text)
-        return "event=unknown";
+        return "event=unknown" + (c.near.isEmpty() ? QByteArray() : " near=" + c.near.key);
     const QByteArray shown = c.bytes.left(shownBytes);
     QByteArray out = "unknown: " + spacedHex(shown) + " (" + printable(shown) + ")";
     if (c.bytes.size() > shownBytes)
         out += " ... " + num(int(c.bytes.size())) + " bytes in all";
+    if (!c.near.isEmpty())
+        out += "; " + c.near.text;
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NearMiss.h"
+
 #include <QByteArray>
 #include <QVector>
 
@@ -51,6 +53,8 @@ struct MatrixCommand
     Check check = Check::Ok; // Template
     quint8 expectedChecksum = 0; // Template, WrongChecksum and MissingChecksum
     QVector<RoutePair> candidates; // Template, Ambiguous
+
+    NearMiss near; // Unknown: what the frame comes close to, when anything
 };
 
 // What the matrix made of a command it understood.
@@ -58,5 +62,6 @@ enum class Verdict {
     Done, // carried out
     NoSuchInput, // a channel number outside the matrix: nothing changes
     NoSuchOutput,
-    Ignored, // a template command with a checksum fault or more than one meaning
+    Ignored, // a template command with a checksum fault or more than one meaning, a set-ID
+             // command without its ID byte
 };

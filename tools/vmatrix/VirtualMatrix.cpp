@@ -55,8 +55,10 @@ Verdict VirtualMatrix::carryOut(const MatrixCommand &command)
         // The EDID data itself is not modelled; the channels still have to exist.
         return checkChannels(command, !command.allInputs);
     case Kind::SetId:
-        if (command.id)
-            m_deviceId = command.id;
+        // Without its ID byte the command sets nothing.
+        if (!command.id)
+            return Verdict::Ignored;
+        m_deviceId = command.id;
         return Verdict::Done;
     case Kind::PanelKey:
     case Kind::InitSys:

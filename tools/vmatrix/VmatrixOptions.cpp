@@ -15,17 +15,21 @@ const char *description()
            "line has been quiet for the gap (--gap). Each one is printed on standard output\n"
            "as one line, at once:\n"
            "  3V5, 12B16, 1A2     route input -> output; B audio+video, V video, A audio\n"
-           "  *HK00 .. *HK25      front-panel key\n"
+           "  *HK00 .. *HK15, *HK20 .. *HK25\n"
+           "                      front-panel key\n"
            "  EDID1R2.            copy the EDID of output 2 to input 1\n"
            "  EDIDC2All.          copy the EDID of output 2 to every input\n"
            "  INITSYS             restore the system defaults (the routes stay)\n"
-           "  44 45 56 41 ID      set the device ID (bytes)\n"
+           "  44 45 56 41 ID      set the device ID (bytes; without the ID byte: ignored)\n"
            "  the template        of the Config/ConfigVGA given with --template: the StrCode1..10\n"
            "                      slots with the input and output in their slots, the form of\n"
            "                      15 (\"0F\" or \"3135\"), \"0为1\" and the checksum; a template\n"
            "                      command switches audio and video; one with a wrong or missing\n"
            "                      checksum is reported and ignored\n"
-           "Anything else is printed as unknown, in hex and as text.\n"
+           "Anything else is printed as unknown, in hex and as text, with what it comes close\n"
+           "to where that is plain: EDID01ALL. (the copy to every input is EDIDC01All.), a\n"
+           "keypad text ending in \"All\" without a period, digits without a mode letter, a\n"
+           "display name in place of an input number, a panel code no key has.\n"
            "\n"
            "Output lines (text form; --format kv gives key=value lines, e.g.\n"
            "\"event=route source=tcp input=3 output=5 mode=video hex=335635\"):\n"
@@ -33,7 +37,7 @@ const char *description()
            "  [tcp] edid copy output 2 -> input 1 [tcp] initsys\n"
            "  [pty] set id 0A                     [tcp] template route 1 -> 2\n"
            "  [tcp] unknown: 41 42 (AB)\n"
-           "  [tcp] route 0 -> 5 (video), rejected: no input 0 (inputs 1..16)\n"
+           "  [tcp] route 0 -> 5 (video), rejected: no input 0 (inputs 1..24)\n"
            "Before the first command it prints where it listens, the serial port's path and\n"
            "\"ready\".\n"
            "\n"
@@ -125,8 +129,11 @@ VmatrixOptionsParser::Outcome VmatrixOptionsParser::parse(const QStringList &arg
     parser.setApplicationDescription(QString::fromUtf8(description()));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this text."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and end."));
     parser.addOptions({
         help,
+        version,
         {QStringLiteral("tcp"),
          QStringLiteral("Listen on 127.0.0.1:<port> (default 1024; 0 any free "
                         "port, printed at start)."),
@@ -143,7 +150,8 @@ VmatrixOptionsParser::Outcome VmatrixOptionsParser::parse(const QStringList &arg
         {QStringLiteral("template"),
          QStringLiteral("Also understand the template command of this Config/ConfigVGA file."),
          QStringLiteral("file")},
-        {QStringLiteral("inputs"), QStringLiteral("Number of inputs, 1..256 (default 16)."),
+        {QStringLiteral("inputs"),
+         QStringLiteral("Number of inputs, 1..256 (default 24, as the program)."),
          QStringLiteral("n")},
         {QStringLiteral("outputs"), QStringLiteral("Number of outputs, 1..256 (default 16)."),
          QStringLiteral("n")},
@@ -164,6 +172,8 @@ VmatrixOptionsParser::Outcome VmatrixOptionsParser::parse(const QStringList &arg
     }
     if (parser.isSet(help))
         return Outcome::Help;
+    if (parser.isSet(version))
+        return Outcome::Version;
     if (!parser.positionalArguments().isEmpty()) {
         m_error = QStringLiteral("unexpected argument \"%1\"")
                       .arg(parser.positionalArguments().first());

@@ -14,7 +14,7 @@ struct VmatrixOptions
     QString linkPath;
     int gapMs = 20;
     QString templatePath;
-    int inputs = 16;
+    int inputs = 24; // as many as the program offers at first start
     int outputs = 16;
     bool tableAfterEachCommand = false;
     QByteArray reply; // sent back on the serial side after each command; empty for none
@@ -25,7 +25,7 @@ struct VmatrixOptions
 class VmatrixOptionsParser final
 {
 public:
-    enum class Outcome { Run, Help, Error };
+    enum class Outcome { Run, Help, Version, Error };
 
     Outcome parse(const QStringList &arguments);
 

@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "SignalWatcher.h"
+#include "Version.h"
 #include "VmatrixApp.h"
 #include "VmatrixOptions.h"
 
@@ -42,6 +43,9 @@ int main(int argc, char *argv[])
     switch (parser.parse(QCoreApplication::arguments())) {
     case VmatrixOptionsParser::Outcome::Help:
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case VmatrixOptionsParser::Outcome::Version:
+        std::printf("vantrelo-vmatrix %s\n", VANTRELO_VERSION);
         return 0;
     case VmatrixOptionsParser::Outcome::Error:
         std::fprintf(stderr, "vantrelo-vmatrix: %s\nTry --help.\n",

@@ -1,0 +1,84 @@
+#include "Localisation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace Localisation {
+
+QStringList qtTranslationFolders(const QString &qtTranslationsPath, const QString &programFolder)
+{
+    const QDir program(programFolder);
+    QStringList folders;
+    if (!qtTranslationsPath.isEmpty())
+        folders << qtTranslationsPath;
+    folders << program.filePath(QStringLiteral("translations"))
+            << QDir::cleanPath(program.filePath(QStringLiteral("../share/vantrelo/translations")));
+    return folders;
+}
+
+QString installQtTranslation(QCoreApplication &app, const QStringList &folders)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (const QString &folder : folders) {
+        // Owned by the application: it must live as long as the texts it gives.
+        auto *translator = new QTranslator(&app);
+        if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)
+            && QCoreApplication::installTranslator(translator))
+            return translator->filePath();
+        delete translator;
+    }
+    return QString();
+}
+
+QString sampleText()
+{
+    // The captions of the main window's link panel and tabs, and of an error box.
+    return QStringLiteral(
+        "打开串口关闭串口矩阵控制模拟键盘通道巡检场景模式切换发码间隔时间确定是否");
+}
+
+bool fontCoversText(const QString &text)
+{
+    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const QString &family : families) {
+        const QFontMetrics metrics {QFont(family)};
+        bool all = true;
+        for (const QChar c : text) {
+            if (!metrics.inFont(c)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+QString missingFontNotice()
+{
+    return QStringLiteral("vantrelo: no installed font shows Chinese text, so every caption "
+                          "would be a box; install a CJK font, e.g. the package fonts-wqy-zenhei "
+                          "(or fonts-noto-cjk)");
+}
+
+void setUp(QCoreApplication &app)
+{
+    installQtTranslation(app,
+                         qtTranslationFolders(QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                              QCoreApplication::applicationDirPath()));
+#ifndef Q_OS_WIN
+    if (!fontCoversText(sampleText()))
+        std::fprintf(stderr, "%s\n", qPrintable(missingFontNotice()));
+#endif
+}
+
+} // namespace Localisation
