@@ -18,11 +18,14 @@
 #include "ProfileBox.h"
 #include "ProfileSettings.h"
 #include "ProgramSettings.h"
+#include "ProgressLine.h"
 #include "Prompts.h"
 #include "RoutingGridView.h"
 #include "ScenePage.h"
+#include "UiPause.h"
 #include "Version.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -35,6 +38,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +96,8 @@ MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeySe
 
     buildLayout();
     connectHandlers();
+    UiPause::setTriage(
+        [this](QObject *receiver, QEvent *event) { return letsThroughHeldInput(receiver, event); });
     FormCreate();
     if (m_startedUp)
         createWindows();
@@ -99,6 +105,7 @@ MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeySe
 
 MainWindow::~MainWindow()
 {
+    UiPause::setTriage({});
     // Only reached in tests: the real program ends in closeEvent. A worker may be waiting on
     // this thread (a send, a message box), so its queued work keeps being carried out.
     for (const auto &w : std::as_const(m_workers))
@@ -125,6 +132,8 @@ void MainWindow::buildLayout()
     main->setSpacing(4);
     main->addWidget(buildStrip());
     main->addWidget(buildTabs(), 1);
+    m_progressLine = new ProgressLine(m_progress, this);
+    main->addWidget(m_progressLine);
 }
 
 QWidget *MainWindow::buildStrip()
@@ -170,6 +179,7 @@ QWidget *MainWindow::buildTabs()
     page(QStringLiteral("TabSheet3"), QStringLiteral("通道巡检"), m_patrol);
 
     m_scenes = new ScenePage(m_ctx);
+    m_scenes->setProgress(&m_progress);
     page(QStringLiteral("TabSheet4"), QStringLiteral("场景模式"), m_scenes);
 
     m_grid->installEventFilter(this);
@@ -414,8 +424,34 @@ void MainWindow::applySdLayout()
 void MainWindow::switchBlockTo(const QByteArray &hint, const QByteArray &caption)
 {
     m_workers.removeIf([](const QPointer<BlockSwitchWorker> &w) { return w.isNull(); });
-    m_workers << BlockSwitchWorker::start(
-        m_ctx, this, {m_grid->blockStart(), m_grid->blockEnd(), hint, caption});
+    const BlockSwitchWorker::Job job {m_grid->blockStart(), m_grid->blockEnd(), hint, caption};
+    GridNumbering::Cell topLeft = job.blockStart;
+    GridNumbering::Cell bottomRight = job.blockEnd;
+    GridNumbering::normaliseCorners(topLeft, bottomRight);
+    m_workers << BlockSwitchWorker::start(m_ctx, this, job, [&](BlockSwitchWorker *worker) {
+        const QPointer<BlockSwitchWorker> guard(worker);
+        const int id = m_progress.begin(0, [guard] {
+            if (guard)
+                guard->stop();
+        });
+        m_grid->holdBlock(id, topLeft, bottomRight);
+        connect(worker, &BlockSwitchWorker::progressed, this,
+                [this, id](int done, int total) { m_progress.advance(id, done, total); });
+        connect(worker, &QThread::finished, this, [this, id] {
+            m_progress.end(id);
+            m_grid->releaseBlock(id);
+        });
+    });
+}
+
+bool MainWindow::letsThroughHeldInput(QObject *receiver, QEvent *event) const
+{
+    // A dialog or menu that the operation itself opened (a message it waits on) takes input.
+    for (const QWidget *open :
+         {QApplication::activeModalWidget(), QApplication::activePopupWidget()})
+        if (open && open != this && receiver == open->windowHandle())
+            return true;
+    return m_progressLine && m_progressLine->isStopInput(receiver, event);
 }
 
 ProfileBox *MainWindow::box(MatrixProfile::Kind kind) const

@@ -6,6 +6,7 @@
 #include "LiveControls.h"
 #include "MainView.h"
 #include "MatrixProfile.h"
+#include "OperationProgress.h"
 #include "SettingsWriter.h"
 
 #include <QPointer>
@@ -19,6 +20,7 @@ class InputMenu;
 class KeypadPanel;
 class LinkPanel;
 class PatrolPage;
+class ProgressLine;
 class ProfileBox;
 class Prompts;
 class QCheckBox;
@@ -85,6 +87,8 @@ private:
     void applyHdLayout();
     void applySdLayout();
     void switchBlockTo(const QByteArray &hint, const QByteArray &caption);
+    // Which input goes through while an operation holds the window's input.
+    bool letsThroughHeldInput(QObject *receiver, QEvent *event) const;
     void createWindows();
     void settingsRefused(const QString &message);
 
@@ -125,4 +129,6 @@ private:
     DisplayNamesDialog *m_displayNames = nullptr;
     EdidPadDialog *m_edidPad = nullptr;
     QList<QPointer<BlockSwitchWorker>> m_workers;
+    OperationProgress m_progress;
+    ProgressLine *m_progressLine = nullptr;
 };

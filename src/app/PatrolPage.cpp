@@ -115,9 +115,14 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     grid->addWidget(button3, 0, 9);
     grid->addWidget(label8, 1, 0, 1, 10);
 
+    m_status = new QLabel(group8);
+    m_status->setObjectName(QStringLiteral("PatrolStatus"));
+    m_status->setVisible(false);
+
     auto *inner = new QVBoxLayout(group8);
     inner->addWidget(group9);
     inner->addWidget(m_planText, 1);
+    inner->addWidget(m_status);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(group8);
@@ -140,6 +145,8 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
             [this](const QString &text) { m_ctx.live.setSleepTimeText(Gbk::encode(text)); });
     connect(m_runner, &PatrolRunner::failed, this,
             [this](const QString &message) { patrolFailed(message); });
+    connect(m_runner, &PatrolRunner::progressed, this,
+            [this](int step, int line, int passes) { showProgress(step, line, passes); });
 
     m_ctx.live.patrolTemplate.store(m_radio6->isChecked());
     m_ctx.live.setSleepTimeText(Gbk::encode(m_sleepTime->currentText()));
@@ -179,6 +186,23 @@ void PatrolPage::setRunning(bool running)
 {
     m_btnGoon->setText(running ? RunningCaption : IdleCaption);
     m_ctx.live.patrolRunning.store(running);
+    if (!running)
+        m_status->setVisible(false);
+}
+
+void PatrolPage::showProgress(int step, int line, int passesDone)
+{
+    // A pass still finishing its step after a stop goes on unseen.
+    if (!m_ctx.live.patrolRunning.load())
+        return;
+    const QByteArray planLine
+        = line >= 1 && line <= m_runLines.size() ? m_runLines[line - 1] : QByteArray();
+    m_status->setText(QStringLiteral("巡检中：第%1步，第%2行 %3，已完成%4轮")
+                          .arg(step)
+                          .arg(line)
+                          .arg(Gbk::decode(planLine))
+                          .arg(passesDone));
+    m_status->setVisible(true);
 }
 
 QList<QByteArray> PatrolPage::planLines() const
@@ -228,6 +252,7 @@ void PatrolPage::startPatrol()
         table = std::make_shared<const PatrolTable>(
             CompilePatrolPlan(input, m_ctx.hd, m_ctx.sd,
                               [this](const QString &text) { m_ctx.prompts.message(text); }));
+        m_runLines = lines;
         m_runner->start(table);
     } catch (...) {
         setRunning(false);

@@ -8,6 +8,7 @@ class DigitKeyFilter;
 class PatrolRunner;
 class QComboBox;
 class QKeyEvent;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -45,6 +46,7 @@ private:
     QList<QByteArray> planLines() const;
     void setPlanLines(const QList<QByteArray> &lines);
     void patrolFailed(const QString &message);
+    void showProgress(int step, int line, int passesDone);
 
     AppContext &m_ctx;
     PatrolRunner *m_runner;
@@ -58,4 +60,7 @@ private:
     QRadioButton *m_radio5;
     QRadioButton *m_radio6;
     QPlainTextEdit *m_planText;
+    // Where a running patrol is; hidden while none runs.
+    QLabel *m_status;
+    QList<QByteArray> m_runLines; // the plan lines of the running patrol
 };

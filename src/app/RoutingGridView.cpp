@@ -25,7 +25,8 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        const bool selected = option.state & QStyle::State_Selected;
+        const bool selected = (option.state & QStyle::State_Selected)
+            || m_grid->isHighlighted(index.column(), index.row());
         const QPalette &pal = option.palette;
         const QRect r = option.rect;
         p->save();
@@ -127,6 +128,35 @@ GridNumbering::Cell RoutingGridView::cellNear(const QPoint &pos) const
     };
     return {nearest(columnAt(pos.x()), pos.x(), columnCount()),
             nearest(rowAt(pos.y()), pos.y(), rowCount())};
+}
+
+void RoutingGridView::holdBlock(int id, GridNumbering::Cell topLeft,
+                                GridNumbering::Cell bottomRight)
+{
+    m_heldBlocks.append({id, topLeft, bottomRight});
+    viewport()->update();
+}
+
+void RoutingGridView::releaseBlock(int id)
+{
+    m_heldBlocks.removeIf([id](const HeldBlock &b) { return b.id == id; });
+    viewport()->update();
+}
+
+bool RoutingGridView::inHeldBlock(int column, int row) const
+{
+    for (const HeldBlock &b : m_heldBlocks) {
+        if (column >= b.topLeft.column && column <= b.bottomRight.column && row >= b.topLeft.row
+            && row <= b.bottomRight.row)
+            return true;
+    }
+    return false;
+}
+
+bool RoutingGridView::isHighlighted(int column, int row) const
+{
+    const QTableWidgetItem *it = item(row, column);
+    return (it && it->isSelected()) || inHeldBlock(column, row);
 }
 
 void RoutingGridView::mousePressEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include "GridNumbering.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QTableWidget>
 
 class QMenu;
@@ -33,6 +34,14 @@ public:
     // The cell under a point of the viewport, or the nearest one.
     GridNumbering::Cell cellNear(const QPoint &viewportPos) const;
 
+    // A block being switched stays highlighted until its switch ends (releaseBlock), whatever
+    // the view's own selection does meanwhile. Blocks of switches that run at once are told
+    // apart by `id`. The corners are the block's top left and bottom right cells.
+    void holdBlock(int id, GridNumbering::Cell topLeft, GridNumbering::Cell bottomRight);
+    void releaseBlock(int id);
+    // Drawn in the highlight colour: in the view's selection or in a block being switched.
+    bool isHighlighted(int column, int row) const;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -40,7 +49,16 @@ protected:
 private:
     void popUpMenu(const QPoint &viewportPos);
 
+    struct HeldBlock
+    {
+        int id;
+        GridNumbering::Cell topLeft;
+        GridNumbering::Cell bottomRight;
+    };
+    bool inHeldBlock(int column, int row) const;
+
     QMenu *m_menu = nullptr;
+    QList<HeldBlock> m_heldBlocks;
     GridNumbering::Cell m_blockStart;
     GridNumbering::Cell m_blockEnd;
 };

@@ -1,6 +1,7 @@
 #include "ScenePage.h"
 
 #include "AppContext.h"
+#include "Gbk.h"
 #include "Guard.h"
 #include "MatrixProfile.h"
 #include "SceneSettings.h"
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -75,6 +77,55 @@ void ScenePage::createSceneButtons()
             }
         }
     }
+    for (QGroupBox *group : {m_grp4, m_grp6})
+        for (QPushButton *button : group->findChildren<QPushButton *>())
+            showStoredRoutes(button);
+}
+
+QPushButton *ScenePage::recallButtonFor(QPushButton *saveButton) const
+{
+    // "Save7" is recalled by "Load7", "SaveV7" by "LoadV7".
+    QString name = saveButton->objectName();
+    name.replace(0, 4, QStringLiteral("Load"));
+    return findChild<QPushButton *>(name);
+}
+
+void ScenePage::showStoredRoutes(QPushButton *recallButton)
+{
+    constexpr int Listed = 8;
+    const QList<Scenes::Route> routes
+        = m_scenes.storedRoutes(recallButton->property("hint").toString(), Listed + 1);
+    // A button whose scene holds nothing keeps the font it inherits, as it always had.
+    if (recallButton->font().bold() != !routes.isEmpty()) {
+        QFont font = recallButton->font();
+        font.setBold(!routes.isEmpty());
+        recallButton->setFont(font);
+    }
+    QStringList listed;
+    for (int k = 0; k < routes.size() && k < Listed; ++k)
+        listed << QStringLiteral("%1←%2").arg(routes[k].output).arg(Gbk::decode(routes[k].entry));
+    QString tip = listed.join(QStringLiteral(", "));
+    if (routes.size() > Listed)
+        tip += QStringLiteral(" …");
+    recallButton->setToolTip(tip);
+}
+
+void ScenePage::saveScene(MatrixProfile::Kind kind, QPushButton *button)
+{
+    guarded(m_ctx.prompts, [&] {
+        const QString section = button->property("hint").toString();
+        if (m_scenes.holdsRoutes(section)
+            && !m_ctx.prompts.yesNo(QStringLiteral("Vantrelo"),
+                                    QStringLiteral("%1已保存过，是否覆盖？").arg(button->text())))
+            return;
+        // The look follows what is stored, also when a refused write ends the save half way.
+        QPushButton *recall = recallButtonFor(button);
+        const auto refresh = qScopeGuard([this, recall] {
+            if (recall)
+                showStoredRoutes(recall);
+        });
+        m_scenes.save(kind, section);
+    });
 }
 
 void ScenePage::resizeEvent(QResizeEvent *event)
@@ -101,14 +152,12 @@ void ScenePage::layoutPanel(QGroupBox *panel, QGroupBox *left, QGroupBox *right)
 
 void ScenePage::SaveSceneClick(QPushButton *button)
 {
-    guarded(m_ctx.prompts,
-            [&] { m_scenes.save(MatrixProfile::Kind::SD, button->property("hint").toString()); });
+    saveScene(MatrixProfile::Kind::SD, button);
 }
 
 void ScenePage::SaveSceneVClick(QPushButton *button)
 {
-    guarded(m_ctx.prompts,
-            [&] { m_scenes.save(MatrixProfile::Kind::HD, button->property("hint").toString()); });
+    saveScene(MatrixProfile::Kind::HD, button);
 }
 
 void ScenePage::LoadSceneClick(QPushButton *button)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 struct AppContext;
+class OperationProgress;
 class QGroupBox;
 class QPushButton;
 
@@ -20,6 +21,8 @@ public:
     explicit ScenePage(AppContext &ctx, QWidget *parent = nullptr);
     // Start-up step 4: the 120 scene buttons, made column by column.
     void createSceneButtons();
+    // Where a recall shows its progress and can be stopped.
+    void setProgress(OperationProgress *progress) { m_scenes.setProgress(progress); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -30,6 +33,12 @@ private:
     void LoadSceneClick(QPushButton *button);
     void LoadSceneVClick(QPushButton *button);
     void layoutPanel(QGroupBox *panel, QGroupBox *left, QGroupBox *right);
+    // Saves after asking once when the scene already holds routes.
+    void saveScene(MatrixProfile::Kind kind, QPushButton *button);
+    // The recall buttons of scenes that hold routes are drawn in bold, with the first routes
+    // as their tool tip; the others look as they always did.
+    void showStoredRoutes(QPushButton *recallButton);
+    QPushButton *recallButtonFor(QPushButton *saveButton) const;
 
     AppContext &m_ctx;
     Scenes m_scenes;

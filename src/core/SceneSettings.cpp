@@ -15,6 +15,11 @@ QByteArray SceneSettings::entry(const QString &scene, int output) const
     return m_file.ReadString(scene, Keys::routeKey(output), "0");
 }
 
+QByteArray SceneSettings::entry(const QString &scene, int output, const QByteArray &absent) const
+{
+    return m_file.ReadString(scene, Keys::routeKey(output), absent);
+}
+
 void SceneSettings::setEntry(const QString &scene, int output, const QByteArray &entry)
 {
     m_file.WriteString(scene, Keys::routeKey(output), entry);

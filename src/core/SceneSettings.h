@@ -21,6 +21,8 @@ public:
     static QString sceneName(MatrixProfile::Kind kind, int n);
 
     QByteArray entry(const QString &scene, int output) const;
+    // The same with a default of the caller's, to tell a missing key from a stored "0".
+    QByteArray entry(const QString &scene, int output, const QByteArray &absent) const;
     void setEntry(const QString &scene, int output, const QByteArray &entry);
 
 private:

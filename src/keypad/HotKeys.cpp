@@ -5,6 +5,9 @@
 #include "KeypadDisplay.h"
 #include "Links.h"
 #include "Prompts.h"
+#include "UiPause.h"
+
+#include <QPointer>
 
 #include <cstdio>
 
@@ -102,7 +105,12 @@ void HotKeys::chk3Click(bool checked)
 
 void HotKeys::WMHotKey(HotKeyId id)
 {
-    guarded(m_prompts, [&] { handleHotKey(id); });
+    // A hot key is user input: while an operation holds the window's clicks and keys, it
+    // waits with them and is carried out in its turn.
+    UiPause::deliver([self = QPointer<HotKeys>(this), id] {
+        if (self)
+            guarded(self->m_prompts, [&] { self->handleHotKey(id); });
+    });
 }
 
 void HotKeys::handleHotKey(HotKeyId id)

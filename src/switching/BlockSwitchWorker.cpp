@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "AppError.h"
+#include "Gbk.h"
 #include "IniFile.h"
 #include "LinkWatch.h"
 #include "Links.h"
@@ -25,9 +26,13 @@ BlockSwitchWorker::BlockSwitchWorker(AppContext &ctx, QObject *ui, const Job &jo
 {
 }
 
-BlockSwitchWorker *BlockSwitchWorker::start(AppContext &ctx, QObject *ui, const Job &job)
+BlockSwitchWorker *
+BlockSwitchWorker::start(AppContext &ctx, QObject *ui, const Job &job,
+                         const std::function<void(BlockSwitchWorker *)> &beforeStart)
 {
     auto *worker = new BlockSwitchWorker(ctx, ui, job);
+    if (beforeStart)
+        beforeStart(worker);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->QThread::start();
     return worker;
@@ -57,6 +62,10 @@ void BlockSwitchWorker::switchBlock()
     GridNumbering::normaliseCorners(start, end);
     GridNumbering::MarkSelection(m_selectionMask, start.column, end.column, start.row, end.row,
                                  m_ctx.live.gridColumns.load());
+    const int total = int(std::count(m_selectionMask.begin(), m_selectionMask.end(), true));
+    int done = 0;
+    int lastOutput = 0;
+    emit progressed(done, total);
 
     for (int r = start.row; r <= end.row; ++r) {
         for (int c = start.column; c <= end.column; ++c) {
@@ -65,10 +74,36 @@ void BlockSwitchWorker::switchBlock()
             // The column count is read again for every cell: a rebuild of the grid in the
             // middle of a block renumbers the remaining cells.
             const int n = GridNumbering::outputIndex(c, r, m_ctx.live.gridColumns.load());
-            if (n >= 0 && n < GridNumbering::MaxOutputs && m_selectionMask[n])
-                switchCell(n, watch);
+            if (n < 0 || n >= GridNumbering::MaxOutputs || !m_selectionMask[n])
+                continue;
+            if (m_stopRequested.load()) {
+                logStop(lastOutput, done, total);
+                return;
+            }
+            switchCell(n, watch);
+            lastOutput = n + 1;
+            emit progressed(++done, qMax(total, done));
         }
     }
+}
+
+void BlockSwitchWorker::logStop(int output, int done, int total)
+{
+    const QByteArray line = output > 0
+        ? Gbk::encode(QStringLiteral("块切换已停止：已切换%1/%2个输出，停于输出%3之后")
+                          .arg(done)
+                          .arg(total)
+                          .arg(output))
+        : Gbk::encode(QStringLiteral("块切换已停止：未切换任何输出（0/%1）").arg(total));
+    AppContext &ctx = m_ctx;
+    const auto refused = m_recordRefused;
+    QMetaObject::invokeMethod(
+        m_ui,
+        [&ctx, line, refused] {
+            if (!refused->load())
+                ctx.view.appendLog(line);
+        },
+        Qt::QueuedConnection);
 }
 
 void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
@@ -130,7 +165,7 @@ void BlockSwitchWorker::pause(int ms)
     const Clock::time_point due = m_pace.next(ms);
     // Sliced so that a window being torn down in a test does not wait out a long interval.
     constexpr std::chrono::milliseconds Slice(20);
-    for (Clock::time_point now = Clock::now(); now < due && !isInterruptionRequested();
-         now = Clock::now())
+    for (Clock::time_point now = Clock::now();
+         now < due && !isInterruptionRequested() && !m_stopRequested.load(); now = Clock::now())
         std::this_thread::sleep_until(std::min(due, now + Slice));
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 struct AppContext;
@@ -28,8 +29,21 @@ public:
         QByteArray chosenInputName; // the input's display name, recorded as the route entry
     };
 
-    // Creates and starts the worker; the pointer is valid until `finished`.
-    static BlockSwitchWorker *start(AppContext &ctx, QObject *ui, const Job &job);
+    // Creates and starts the worker; the pointer is valid until `finished`. `beforeStart`
+    // (on the calling thread) can connect to the worker before it runs.
+    static BlockSwitchWorker *start(AppContext &ctx, QObject *ui, const Job &job,
+                                    const std::function<void(BlockSwitchWorker *)> &beforeStart
+                                    = {});
+
+    // Ends the block after the command being sent: that output's steps are completed, the
+    // outputs after it are left as they are, and the log says where the block stopped.
+    // Callable from any thread.
+    void stop() { m_stopRequested.store(true); }
+
+Q_SIGNALS:
+    // `done` of the block's `total` outputs are switched; emitted on the worker's thread once
+    // the block is marked and after each output.
+    void progressed(int done, int total);
 
 protected:
     void run() override;
@@ -39,6 +53,7 @@ private:
 
     void switchBlock();
     void switchCell(int n, const LinkWatch &watch);
+    void logStop(int output, int done, int total);
     // Pauses until the next cell is due, `ms` after the one before.
     void pause(int ms);
 
@@ -47,6 +62,7 @@ private:
     Job m_job;
     GridNumbering::SelectionMask m_selectionMask {};
     PaceClock m_pace;
+    std::atomic<bool> m_stopRequested {false};
     // Set on the UI thread when ConfigVGA refused a route entry: the block ends there, with one
     // error box rather than one per remaining cell.
     std::shared_ptr<std::atomic<bool>> m_recordRefused = std::make_shared<std::atomic<bool>>(false);

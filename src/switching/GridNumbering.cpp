@@ -26,7 +26,9 @@ int outputIndex(int column, int row, int columns)
 void normaliseCorners(Cell &start, Cell &end)
 {
     if (end.column < start.column)
-        std::swap(start, end);
+        std::swap(start.column, end.column);
+    if (end.row < start.row)
+        std::swap(start.row, end.row);
 }
 
 void MarkSelection(SelectionMask &mask, int firstColumn, int lastColumn, int firstRow, int lastRow,

@@ -32,9 +32,8 @@ std::pair<QByteArray, QByteArray> splitCellText(const QByteArray &text);
 // n = column + row x columns.
 int outputIndex(int column, int row, int columns);
 
-// When the block was dragged leftwards, the corners change places (column and row together),
-// so the columns run left to right. The rows are not reordered: a block dragged down and to
-// the left, or up and to the right, covers no row at all.
+// Orders the corners on each axis separately: `start` becomes the top left cell of the block
+// and `end` its bottom right, whichever way it was dragged.
 void normaliseCorners(Cell &start, Cell &end);
 
 // Marks every cell of columns firstColumn..lastColumn and rows firstRow..lastRow. Entries that

@@ -83,6 +83,7 @@ PatrolPassWorker::Outcome PatrolPassWorker::runPass()
             if (!m_gate->pause(LinePauseMs) || !running())
                 return Outcome::Stopped;
             const QByteArray &entry = table.entries[l][i];
+            emit sending(l, i);
             if (!sendUnlessStopped(m_live.patrolTemplate.load() ? HexTextToStr(entry) : entry))
                 return Outcome::Stopped;
         }

@@ -57,6 +57,8 @@ public:
 Q_SIGNALS:
     // Emitted as the last thing run() does, after isDone() became true.
     void done();
+    // The command of plan line `line` at step `step` (both from 1) is about to be sent.
+    void sending(int step, int line);
 
 protected:
     void run() override;

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Links.h"
 #include "LiveControls.h"
+#include "UiPause.h"
 
 #include <QEventLoop>
 
@@ -26,6 +27,7 @@ void PatrolRunner::start(std::shared_ptr<const PatrolTable> table)
     stopAndWait();
     m_table = std::move(table);
     m_gate = std::make_shared<PatrolPassWorker::Gate>();
+    m_passesDone = 0;
     launch();
 }
 
@@ -43,6 +45,13 @@ void PatrolRunner::launch()
     // Queued: the pass has left run() when this arrives, so deleting it does not wait long.
     connect(
         pass, &PatrolPassWorker::done, this, [this, serial] { passEnded(serial); },
+        Qt::QueuedConnection);
+    connect(
+        pass, &PatrolPassWorker::sending, this,
+        [this, serial](int step, int line) {
+            if (serial == m_serial)
+                emit progressed(step, line, m_passesDone);
+        },
         Qt::QueuedConnection);
     pass->start();
 }
@@ -65,6 +74,7 @@ void PatrolRunner::passEnded(quint64 serial)
     dispose();
     switch (outcome) {
     case PatrolPassWorker::Outcome::Completed:
+        ++m_passesDone;
         if (!m_gate->isStopped() && m_live.patrolRunning.load())
             launch();
         break;
@@ -98,10 +108,11 @@ void PatrolRunner::stopAndWait()
     PatrolPassWorker *pass = m_current;
     ++m_serial; // the queued passEnded of this pass is now stale
     if (!pass->isDone()) {
+        const UiPause::Hold hold;
         QEventLoop loop;
         connect(pass, &PatrolPassWorker::done, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         if (!pass->isDone())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            loop.exec();
     }
     // The loop may have run a queued passEnded; the serial made it a no-op.
     if (m_current == pass)

@@ -29,12 +29,17 @@ public:
     // keys wait meanwhile. The UI thread never blocks on the worker.
     void stopAndWait();
     bool isActive() const { return m_current != nullptr; }
+    // Passes of the current run that went through all their steps.
+    int passesDone() const { return m_passesDone; }
 
 Q_SIGNALS:
     // The patrol ended by itself on an error; `message` is empty for a lost link, which was
     // reported when it failed. A link that fails while the patrol runs ends it, even when
     // the failure was found by the link's receive side.
     void failed(const QString &message);
+    // Where the run is: the command of plan line `line` at step `step` (both from 1) is being
+    // sent, after `passesDone` complete passes.
+    void progressed(int step, int line, int passesDone);
 
 private:
     void launch();
@@ -48,4 +53,5 @@ private:
     std::shared_ptr<PatrolPassWorker::Gate> m_gate;
     PatrolPassWorker *m_current = nullptr;
     quint64 m_serial = 0;
+    int m_passesDone = 0;
 };

@@ -7,6 +7,7 @@
 #include "LinkWatch.h"
 #include "Links.h"
 #include "MainView.h"
+#include "OperationProgress.h"
 #include "PaceClock.h"
 #include "ProfileSettings.h"
 #include "Prompts.h"
@@ -53,6 +54,20 @@ QByteArray Scenes::hdInputFor(const QByteArray &entry) const
     return entry;
 }
 
+QList<Scenes::Route> Scenes::storedRoutes(const QString &section, int limit) const
+{
+    // A value cannot hold a line break, so this default never reads back from a file.
+    static const QByteArray Absent("\n");
+    QList<Route> routes;
+    for (int n = 1; n <= Channels && routes.size() < limit; ++n) {
+        const QByteArray entry = SceneSettings(m_ctx.SaveIni).entry(section, n, Absent);
+        if (entry == Absent)
+            break;
+        routes.append({n, entry});
+    }
+    return routes;
+}
+
 void Scenes::save(MatrixProfile::Kind kind, const QString &section)
 {
     const int count = layout(kind).outputs;
@@ -76,11 +91,34 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
     // A route record that cannot be committed is reported when the commit fails; the recall
     // ends there, as it does when a write is refused at once.
     const SettingsWatch records(file);
+    // Clicks and hot keys wait for the whole recall, not only for each pause.
+    const UiPause::Hold hold;
+
+    // Shown while the recall runs, and ended however it ends.
+    m_stopRequested = false;
+    struct Shown
+    {
+        OperationProgress *progress;
+        int id;
+        ~Shown()
+        {
+            if (progress)
+                progress->end(id);
+        }
+    } shown {m_progress, m_progress ? m_progress->begin(dims.outputs, [this] { stop(); }) : 0};
 
     // Each output is due an interval after the one before, counted from the recall's start:
     // the settings write and the send come out of the pause instead of adding to it.
     PaceClock pace;
     for (int n = 1; n <= dims.outputs; ++n) {
+        if (m_stopRequested) {
+            m_ctx.view.appendLog(
+                Gbk::encode(QStringLiteral("场景调用已停止：已调用%1/%2个输出，停于输出%3之后")
+                                .arg(n - 1)
+                                .arg(dims.outputs)
+                                .arg(n - 1)));
+            break;
+        }
         watch.check();
         records.check();
         const QByteArray entry = SceneSettings(m_ctx.SaveIni).entry(section, n);
@@ -100,7 +138,16 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
         else
             m_ctx.links.SendToLinks(cmd.bytes);
 
-        UiPause::waitUntil(pace.next(interval));
+        if (m_progress)
+            m_progress->advance(shown.id, n, dims.outputs);
+        // A stop ends the pause as well, so that the window is not held longer than it takes.
+        const PaceClock::Clock::time_point due = pace.next(interval);
+        constexpr std::chrono::milliseconds Slice(20);
+        auto now = PaceClock::Clock::now();
+        do {
+            UiPause::waitUntil(std::min<PaceClock::Clock::time_point>(due, now + Slice));
+            now = PaceClock::Clock::now();
+        } while (now < due && !m_stopRequested);
     }
 
     if (hd)

@@ -12,11 +12,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <sys/resource.h>
 
@@ -109,7 +111,28 @@ private Q_SLOTS:
     void numberingFollowsTheGridNotTheCombo();
     void deviceVanishesInTheMiddle();
     void refusedRouteRecordEndsTheBlock();
+    void blockStaysHighlightedWhileSwitched();
+    void progressShownAndStopEndsTheBlock_data();
+    void progressShownAndStopEndsTheBlock();
+    void unusedProgressLeavesTheWindowAsItWas();
 };
+
+namespace {
+// Whether the cell is drawn in a highlight colour, from the pixels of the grid.
+bool drawnHighlighted(RoutingGridView *grid, const QImage &image, int column, int row)
+{
+    const QRect r = grid->visualRect(grid->model()->index(row, column));
+    const QColor pixel = image.pixelColor(r.bottomRight() - QPoint(3, 3));
+    const QPalette pal = grid->palette();
+    return pixel == pal.color(QPalette::Active, QPalette::Highlight)
+        || pixel == pal.color(QPalette::Inactive, QPalette::Highlight);
+}
+
+QImage gridImage(RoutingGridView *grid)
+{
+    return grid->viewport()->grab().toImage();
+}
+} // namespace
 
 void BlockSwitchTest::blockOnBothLinks()
 {
@@ -222,11 +245,15 @@ void BlockSwitchTest::blockCorners_data()
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QList<int>>("outputs");
+    // Whichever way the block is dragged, it is switched row by row, left to right.
+    const QList<int> block {6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20};
     QTest::newRow("single click") << QPoint(2, 3) << QPoint(2, 3) << QList<int> {15};
-    QTest::newRow("up-left drag swaps corners")
-        << QPoint(3, 4) << QPoint(1, 1) << QList<int> {6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20};
-    QTest::newRow("down-left drag: no rows") << QPoint(3, 1) << QPoint(1, 4) << QList<int> {};
-    QTest::newRow("up-right drag: no rows") << QPoint(1, 1) << QPoint(3, 0) << QList<int> {};
+    QTest::newRow("down-right drag") << QPoint(1, 1) << QPoint(3, 4) << block;
+    QTest::newRow("up-left drag") << QPoint(3, 4) << QPoint(1, 1) << block;
+    QTest::newRow("down-left drag") << QPoint(3, 1) << QPoint(1, 4) << block;
+    QTest::newRow("up-right drag") << QPoint(1, 4) << QPoint(3, 1) << block;
+    QTest::newRow("up-right drag over two rows")
+        << QPoint(1, 1) << QPoint(3, 0) << QList<int> {2, 3, 4, 6, 7, 8};
     QTest::newRow("release above-left of the grid")
         << QPoint(1, 1) << QPoint(-1, -1) << QList<int> {1, 2, 5, 6};
     QTest::newRow("release right of the last column")
@@ -376,6 +403,111 @@ void BlockSwitchTest::refusedRouteRecordEndsTheBlock()
     QVERIFY(pty.readFor(100).isEmpty());
     QVERIFY(f.logLines().isEmpty());
     QCOMPARE(form.context().hd.RouteRecord[1], QByteArray());
+}
+
+void BlockSwitchTest::blockStaysHighlightedWhileSwitched()
+{
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 3, 3, 5); // 200 ms
+    f.start();
+    showGrid(f);
+    RoutingGridView *grid = f.grid();
+    // Released far outside the window: the block reaches the last column and row.
+    const QPoint outside(grid->viewport()->width() + 300, grid->viewport()->height() + 300);
+    f.drag(f.cellCentre(1, 1), outside);
+    f.chooseInput(2);
+
+    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("2V5"));
+    const QImage during = gridImage(grid);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(drawnHighlighted(grid, during, c, r) == (c >= 1 && r >= 1),
+                     qPrintable(QStringLiteral("cell %1,%2").arg(c).arg(r)));
+
+    const QByteArray rest("2V62V82V9");
+    QCOMPARE(pty.readAtLeast(rest.size(), 5000), rest);
+    // Once the block is done, only the view's own selection is drawn highlighted.
+    QTRY_VERIFY(!f.find<QWidget>("ProgressLine")->isVisible());
+    const QImage after = gridImage(grid);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(drawnHighlighted(grid, after, c, r), grid->item(r, c)->isSelected());
+}
+
+void BlockSwitchTest::progressShownAndStopEndsTheBlock_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("停止") << false;
+}
+
+void BlockSwitchTest::progressShownAndStopEndsTheBlock()
+{
+    QFETCH(bool, byEscape);
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 3, 2, 9); // 500 ms
+    MainWindow &form = f.start();
+    showGrid(f);
+    auto *line = f.find<QWidget>("ProgressLine");
+    auto *text = f.find<QLabel>("ProgressText");
+    QVERIFY(!line->isVisible());
+
+    f.dragCells(0, 0, 2, 1);
+    f.chooseInput(4);
+    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("4V1"));
+    QTRY_VERIFY(line->isVisible());
+    QTRY_COMPARE(text->text(), QStringLiteral("已切换 1/6"));
+
+    if (byEscape)
+        QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(f.find<QPushButton>("ProgressStop"), Qt::LeftButton);
+    QTRY_VERIFY(!line->isVisible());
+    QTest::qWait(700);
+
+    // The block ends after the command that was going out; what it had switched stays.
+    const QList<QByteArray> all = textCommands(4, {1, 2, 3, 4, 5, 6});
+    const QByteArray wire = QByteArray("4V1") + pty.readFor(100);
+    int k = 1;
+    while (k < all.size() && joined(all.mid(0, k)) != wire)
+        ++k;
+    QVERIFY2(k < all.size(), qPrintable("the stop did not end the block: " + wire));
+    IniFile vga = f.configVGA();
+    QStringList expectedLog;
+    for (int n = 0; n < 6; ++n) {
+        const QByteArray route = n < k ? QByteArray("4") : QByteArray();
+        QCOMPARE(form.context().hd.RouteRecord[n], route);
+        QCOMPARE(vga.ReadString(u("切换过程记录"), QStringLiteral("输出%1").arg(n + 1), ""), route);
+        if (n < k)
+            expectedLog << QString::fromLatin1(all[n]);
+    }
+    expectedLog << QStringLiteral("块切换已停止：已切换%1/6个输出，停于输出%1之后").arg(k);
+    QTRY_COMPARE(f.logLines(), expectedLog);
+}
+
+void BlockSwitchTest::unusedProgressLeavesTheWindowAsItWas()
+{
+    Pty pty;
+    MainWindowFixture f;
+    prepare(f, pty, 2, 2, 0);
+    f.start();
+    showGrid(f);
+    auto *tabs = f.find<QTabWidget>("PageControl1");
+    const QRect tabsBefore = tabs->geometry();
+    const QSize cellBefore(f.grid()->columnWidth(0), f.grid()->rowHeight(0));
+    // Esc while nothing runs stops nothing and says nothing.
+    QTest::keyClick(f.form().windowHandle(), Qt::Key_Escape);
+
+    f.dragCells(0, 0, 1, 1);
+    f.chooseInput(2);
+    const QByteArray wire("2V12V22V32V4");
+    QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
+    QTRY_COMPARE(f.logLines(), (QStringList {"2V1", "2V2", "2V3", "2V4"}));
+    QTRY_VERIFY(!f.find<QWidget>("ProgressLine")->isVisible());
+    QTRY_COMPARE(tabs->geometry(), tabsBefore);
+    QTRY_COMPARE(QSize(f.grid()->columnWidth(0), f.grid()->rowHeight(0)), cellBefore);
 }
 
 QTEST_MAIN(BlockSwitchTest)

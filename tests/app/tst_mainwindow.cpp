@@ -4,6 +4,8 @@
 
 #include "Gbk.h"
 #include "HotKeyService.h"
+#include "Pty.h"
+#include "RecordingHotKeyService.h"
 #include "RoutingGridView.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -22,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 QString u(const char *utf8)
@@ -49,6 +53,12 @@ private Q_SLOTS:
     void storedTab();
     void userTabChangeIsStored();
     void hdSetButtonStoresLayoutAndNames();
+    void hdRebuildRemovesOutputNamesBeyondTheGrid_data();
+    void hdRebuildRemovesOutputNamesBeyondTheGrid();
+    void hotKeyDuringRecallWaitsForItsEnd();
+    void recallShowsProgressAndStops_data();
+    void recallShowsProgressAndStops();
+    void closingDuringRecallStillEnds();
     void setButtonsRefuseBadInputCount_data();
     void setButtonsRefuseBadInputCount();
     void sdSetButtonStoresItsLayout();
@@ -220,6 +230,133 @@ void MainWindowTest::hdSetButtonStoresLayoutAndNames()
     QVERIFY(file.contains("OUTPUT2=Left"));
     QVERIFY(!file.contains("OUTPUT7="));
     QCOMPARE(visibleInputs(form), 8);
+}
+
+void MainWindowTest::hdRebuildRemovesOutputNamesBeyondTheGrid_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("3 x 2") << 3 << 2;
+    QTest::newRow("2 x 5") << 2 << 5;
+    QTest::newRow("4 x 3") << 4 << 3;
+}
+
+void MainWindowTest::hdRebuildRemovesOutputNamesBeyondTheGrid()
+{
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    MainWindowFixture f;
+    IniFile vga = f.configVGA();
+    // A 4 x 4 grid whose sixteen outputs all have names: start-up keeps every one of them.
+    vga.WriteInteger(u("行列设置"), u("行"), 2);
+    vga.WriteInteger(u("行列设置"), u("列"), 2);
+    for (int k = 1; k <= 16; ++k)
+        vga.WriteString(u("输出名称设置"), QStringLiteral("OUTPUT%1").arg(k),
+                        "name" + QByteArray::number(k));
+    f.start();
+    for (int k = 1; k <= 16; ++k)
+        QCOMPARE(vga.ReadString(u("输出名称设置"), QStringLiteral("OUTPUT%1").arg(k), "-"),
+                 "name" + QByteArray::number(k));
+
+    f.find<QComboBox>("ComboColV")->setCurrentIndex(columns - 2);
+    f.find<QComboBox>("ComboRowV")->setCurrentIndex(rows - 2);
+    QTest::mouseClick(f.find<QPushButton>("BtnSetV"), Qt::LeftButton);
+
+    const int kept = columns * rows;
+    for (int k = 1; k <= 16; ++k)
+        QCOMPARE(vga.ReadString(u("输出名称设置"), QStringLiteral("OUTPUT%1").arg(k), "-"),
+                 k <= kept ? "name" + QByteArray::number(k) : QByteArray("-"));
+}
+
+void MainWindowTest::hotKeyDuringRecallWaitsForItsEnd()
+{
+    Pty pty;
+    RecordingHotKeyService service;
+    MainWindowFixture f;
+    f.hotKeyService = &service;
+    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 5); // 200 ms
+    IniFile(f.folder() + QStringLiteral("/Save")).WriteString(u("高清场景3"), u("输出1"), "5");
+    MainWindow &form = f.start();
+    f.find<QCheckBox>("chk3")->setChecked(true);
+    QVERIFY(service.isRegistered("HOTKEY_NunEnter"));
+    f.find<QTabWidget>("PageControl1")->setCurrentIndex(3);
+    QTest::qWait(50);
+    auto centre = [&](const char *name) {
+        auto *button = f.find<QPushButton>(QString::fromLatin1(name));
+        return button->mapTo(&form, button->rect().center());
+    };
+
+    // While scene 1 is recalled: 7 B 7 Enter on the keypad hot keys, then a click on scene 3.
+    QTimer::singleShot(300, &form, [&] {
+        for (const char *key : {"HOTKEY_7", "HOTKEY_AV", "HOTKEY_7", "HOTKEY_NunEnter"})
+            QVERIFY(service.press(key));
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centre("LoadV3"));
+    });
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centre("LoadV1"));
+
+    const QByteArray expected = QByteArray("0V10V20V30V4") + "7B7" + "5V10V20V30V4";
+    QCOMPARE(pty.readAtLeast(expected.size(), 5000), expected);
+    QVERIFY(pty.readFor(200).isEmpty());
+}
+
+void MainWindowTest::recallShowsProgressAndStops_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("停止") << false;
+}
+
+void MainWindowTest::recallShowsProgressAndStops()
+{
+    QFETCH(bool, byEscape);
+    Pty pty;
+    MainWindowFixture f;
+    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 9); // 500 ms
+    MainWindow &form = f.start();
+    f.find<QTabWidget>("PageControl1")->setCurrentIndex(3);
+    QTest::qWait(50);
+    auto *line = f.find<QWidget>("ProgressLine");
+    QVERIFY(!line->isVisible());
+    auto *load2 = f.find<QPushButton>("LoadV2");
+
+    // Half way through the second output's pause: what the line shows, then the stop. The
+    // window's other input waits for the recall; the stop goes through.
+    QString shown;
+    QTimer::singleShot(750, &form, [&] {
+        shown = line->isVisible() ? f.find<QLabel>("ProgressText")->text() : QString();
+        if (byEscape) {
+            QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+        } else {
+            auto *stop = f.find<QPushButton>("ProgressStop");
+            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                              stop->mapTo(&form, stop->rect().center()));
+        }
+    });
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                      load2->mapTo(&form, load2->rect().center()));
+
+    QCOMPARE(shown, QStringLiteral("已切换 2/4"));
+    QVERIFY(!line->isVisible());
+    QCOMPARE(pty.readFor(600), QByteArray("0V10V2"));
+    QCOMPARE(form.context().hd.RouteRecord[1], QByteArray("0"));
+    QCOMPARE(form.context().hd.RouteRecord[2], QByteArray());
+    QCOMPARE(f.configVGA().ReadString(u("切换过程记录"), u("输出3"), "-"), QByteArray("-"));
+    QCOMPARE(f.logLines(), QStringList {u("场景调用已停止：已调用2/4个输出，停于输出2之后")});
+}
+
+void MainWindowTest::closingDuringRecallStillEnds()
+{
+    MainWindowFixture f;
+    f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), 5); // 200 ms
+    MainWindow &form = f.start();
+    f.find<QTabWidget>("PageControl1")->setCurrentIndex(3);
+    QTest::qWait(50);
+    QTimer::singleShot(300, &form, [&] { form.close(); });
+    f.find<QPushButton>("LoadV2")->click();
+    QVERIFY(!f.exitCodes.isEmpty());
+    QCOMPARE(f.exitCodes.first(), 0);
 }
 
 void MainWindowTest::setButtonsRefuseBadInputCount_data()

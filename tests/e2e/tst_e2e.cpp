@@ -23,6 +23,7 @@ const QString kRecord = QStringLiteral("切换过程记录");
 
 // The HD interval list's entries for the ConfigVGA key "切换间隔时间".
 constexpr int kInterval50ms = 0;
+constexpr int kInterval200ms = 5;
 constexpr int kInterval1000ms = 12;
 
 Commands routeCommands(const QList<int> &outputs, int input, char mode = 'V')
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void patrolCyclesUntilStopped();
     void keypadKeys();
     void hotKeysFromAnotherProgram();
+    void hotKeyDuringRecallComesBeforeALaterClick();
     void closingEndsAtOnce_data();
     void closingEndsAtOnce();
     void secondCopyEndsAtOnce();
@@ -107,9 +109,10 @@ void TestEndToEnd::blockSwitch_data()
     QTest::newRow("drag up and left")
         << QPoint(3, 3) << QPoint(1, 2) << 5 << QList<int> {10, 11, 12, 14, 15, 16};
     QTest::newRow("single click") << QPoint(2, 3) << QPoint(2, 3) << 16 << QList<int> {15};
-    // From the top right to the bottom left: after the exchange the rows run 2..0, an empty
-    // range, and nothing may be sent.
-    QTest::newRow("drag down and left") << QPoint(3, 0) << QPoint(1, 2) << 2 << QList<int> {};
+    QTest::newRow("drag down and left")
+        << QPoint(3, 0) << QPoint(1, 2) << 2 << QList<int> {2, 3, 4, 6, 7, 8, 10, 11, 12};
+    QTest::newRow("drag up and right")
+        << QPoint(0, 3) << QPoint(2, 2) << 4 << QList<int> {9, 10, 11, 13, 14, 15};
 }
 
 void TestEndToEnd::blockSwitch()
@@ -142,10 +145,12 @@ void TestEndToEnd::blockSwitch()
     for (int o = 1; o <= 16; ++o)
         QCOMPARE(routes.value(o), outputs.contains(o) ? input : 0);
 
-    // Each switched output's route is kept for the scenes, and only those.
+    // Each switched output's route is kept for the scenes, and only those. The last one is
+    // written just after its command went out, so it may still be on its way to the disk.
     for (int o = 1; o <= 16; ++o)
-        QCOMPARE(m_rig->storedValue(kConfigVGA, kRecord, QStringLiteral("输出%1").arg(o)),
-                 outputs.contains(o) ? QString::number(input) : QString());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_rig->storedValue(kConfigVGA, kRecord, QStringLiteral("输出%1").arg(o)),
+            outputs.contains(o) ? QString::number(input) : QString(), 5000);
 }
 
 void TestEndToEnd::sceneSaveAndRecall()
@@ -294,6 +299,48 @@ void TestEndToEnd::hotKeysFromAnotherProgram()
     m_rig->x().keys({QStringLiteral("7")});
     QVERIFY(QTest::qWaitFor([&] { return typedIntoOther() == "7"; }, 5000));
     QCOMPARE(matrix.commandsFrom("pty").size(), 1);
+}
+
+void TestEndToEnd::hotKeyDuringRecallComesBeforeALaterClick()
+{
+    m_rig->setSetting(kConfigVGA, QStringLiteral("行列设置"), QStringLiteral("切换间隔时间"),
+                      QString::number(kInterval200ms));
+    m_rig->setSetting(QStringLiteral("Save"), QStringLiteral("高清场景3"), QStringLiteral("输出1"),
+                      QStringLiteral("5"));
+    start();
+    MatrixProcess &matrix = m_rig->matrix();
+    m_rig->click(QStringLiteral("tab1"));
+    m_rig->click(QStringLiteral("chk3"));
+    QTest::qWait(300);
+    m_rig->click(QStringLiteral("tab3"));
+    QTest::qWait(300);
+
+    // The recall of scene 1 holds the window for 16 x 200 ms; meanwhile the operator types a
+    // command on the hot keys and then clicks scene 3.
+    m_rig->click(QStringLiteral("LoadV1"));
+    QVERIFY(matrix.waitForCommands("pty", 2, 5000));
+    m_rig->x().keys({QStringLiteral("7"), QStringLiteral("b"), QStringLiteral("7"),
+                     QStringLiteral("KP_Enter")});
+    m_rig->click(QStringLiteral("LoadV3"));
+
+    Commands expected;
+    for (int o = 1; o <= 16; ++o)
+        expected << routeCommands({o}, 0);
+    expected << "7B7" << routeCommands({1}, 5);
+    for (int o = 2; o <= 16; ++o)
+        expected << routeCommands({o}, 0);
+    // The held click starts the next recall right after the hot key's command, so the matrix
+    // may frame the two as one: the order is judged on the bytes.
+    auto wire = [&] {
+        QByteArray all;
+        for (const QByteArray &c : matrix.commandsFrom("pty"))
+            all += c;
+        return all;
+    };
+    const QByteArray expectedWire = expected.join();
+    QVERIFY(QTest::qWaitFor([&] { return wire().size() >= expectedWire.size(); }, 20000));
+    QTest::qWait(300);
+    QCOMPARE(wire(), expectedWire);
 }
 
 void TestEndToEnd::closingEndsAtOnce_data()

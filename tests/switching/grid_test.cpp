@@ -83,10 +83,11 @@ void GridTest::blockOutputs_data()
     QTest::newRow("dragged up-left: corners swap")
         << Cell {3, 4} << Cell {1, 1} << 4 << Cell {1, 1}
         << QList<int> {6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20};
-    QTest::newRow("dragged down-left: empty row range")
-        << Cell {3, 1} << Cell {1, 4} << 4 << Cell {1, 4} << QList<int> {};
-    QTest::newRow("dragged up-right: empty row range")
-        << Cell {1, 1} << Cell {3, 0} << 4 << Cell {1, 1} << QList<int> {};
+    QTest::newRow("dragged down-left: each axis ordered")
+        << Cell {3, 1} << Cell {1, 4} << 4 << Cell {1, 1}
+        << QList<int> {6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20};
+    QTest::newRow("dragged up-right: each axis ordered")
+        << Cell {1, 1} << Cell {3, 0} << 4 << Cell {1, 0} << QList<int> {2, 3, 4, 6, 7, 8};
     // Corners that reach past the 256 outputs mark only what lies inside.
     QTest::newRow("past the last output")
         << Cell {14, 15} << Cell {15, 17} << 16 << Cell {14, 15} << QList<int> {255, 256};

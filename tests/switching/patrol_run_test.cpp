@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void saveAndLoadPlan();
     void refusedSaveKeepsOldPlan();
     void runnerRefusesEmptyTable();
+    void runningPatrolShowsWhereItIs();
 };
 
 void PatrolRunTest::controls()
@@ -537,6 +539,42 @@ void PatrolRunTest::runnerRefusesEmptyTable()
     PatrolRunner runner(rig.links, rig.live);
     QVERIFY_THROWS_EXCEPTION(AppError, runner.start(std::make_shared<PatrolTable>()));
     QVERIFY(!runner.isActive());
+}
+
+void PatrolRunTest::runningPatrolShowsWhereItIs()
+{
+    PageRig r;
+    QVERIFY(r.linked);
+    r.page.resize(900, 500);
+    r.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r.page));
+    auto *status = r.page.findChild<QLabel *>("PatrolStatus");
+    auto *memo = r.memo();
+    const QRect memoBefore = memo->geometry();
+    QVERIFY(!status->isVisible());
+
+    r.setPlan("1,2>1\n3>2");
+    r.setInterval("500");
+    r.goon()->click();
+    auto shown = [](int step, int line, const char *plan, int passes) {
+        return QStringLiteral("巡检中：第%1步，第%2行 %3，已完成%4轮")
+            .arg(step)
+            .arg(line)
+            .arg(QString::fromUtf8(plan))
+            .arg(passes);
+    };
+    // Read in the interval after each step, while nothing else is sent.
+    QCOMPARE(r.rig.pty.readAtLeast(6, 3000), QByteArray("1V13V2"));
+    QTRY_COMPARE(status->text(), shown(1, 2, "3>2", 0));
+    QVERIFY(status->isVisible());
+    QCOMPARE(r.rig.pty.readAtLeast(6, 3000), QByteArray("2V13V2"));
+    QTRY_COMPARE(status->text(), shown(2, 2, "3>2", 0));
+    QCOMPARE(r.rig.pty.readAtLeast(6, 3000), QByteArray("1V13V2"));
+    QTRY_COMPARE(status->text(), shown(1, 2, "3>2", 1));
+
+    r.goon()->click();
+    QVERIFY(!status->isVisible());
+    QTRY_COMPARE(memo->geometry(), memoBefore); // the plan text gets its room back
 }
 
 QTEST_MAIN(PatrolRunTest)

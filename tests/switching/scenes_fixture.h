@@ -58,7 +58,8 @@ public:
         captions[size_t(n)] = caption;
     }
     void setTemplateChecked(MatrixProfile::Kind, bool) override { }
-    void appendLog(const QByteArray &) override { }
+    void appendLog(const QByteArray &line) override { logLines << line; }
+    QList<QByteArray> logLines;
 
 private:
     const Dims &dims(MatrixProfile::Kind kind) const

@@ -1,14 +1,19 @@
+#include "Gbk.h"
 #include "HexText.h"
+#include "OperationProgress.h"
 #include "ScenePage.h"
 #include "Scenes.h"
 #include "SwitchCommand.h"
+#include "UiPause.h"
 #include "scenes_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -49,6 +54,11 @@ private Q_SLOTS:
     void sdSceneUsesConfigAndSendsAsStored();
     void neverBeyond256Outputs();
     void pausesKeepQueuedWorkRunning();
+    void storedScenesAreMarked();
+    void savingOverAStoredSceneAsks_data();
+    void savingOverAStoredSceneAsks();
+    void recallShowsProgressAndStops();
+    void inputDuringRecallWaitsForItsEnd();
 };
 
 void ScenesTest::buttonsAndLayout()
@@ -154,7 +164,10 @@ void ScenesTest::saveShrinksAndRecallRestoresAll()
     QCOMPARE(rig.view.updatedCells.size(), 16);
     QCOMPARE(rig.view.updatedCells.last(), 15);
     QCOMPARE(rig.view.rebuilds, (QList<QPair<int, int>> {{4, 4}}));
-    QVERIFY(rig.prompts.shown.isEmpty());
+    // Saving over the stored scene asked once; nothing else was shown.
+    QCOMPARE(rig.prompts.texts(QStringLiteral("yesNo")),
+             QStringList {QStringLiteral("场景3已保存过，是否覆盖？")});
+    QCOMPARE(rig.prompts.shown.size(), 1);
 }
 
 void ScenesTest::neverSavedSceneSendsZero()
@@ -394,6 +407,150 @@ void ScenesTest::pausesKeepQueuedWorkRunning()
     // Four outputs, the interval after each (also after the last); generous bounds.
     QVERIFY2(clock.elapsed() >= 380, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void ScenesTest::storedScenesAreMarked()
+{
+    Rig rig;
+    // Scene 5 was stored at 3 x 3, with input names; scene 6 never was.
+    const QList<QByteArray> stored {"3", "3", "5", "DVD", "1", "2", "7", "8", "9"};
+    for (int n = 1; n <= stored.size(); ++n)
+        rig.save.WriteString(QString::fromUtf8("高清场景5"), routeKey(n), stored[n - 1]);
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    auto *load5 = page.findChild<QPushButton *>("LoadV5");
+    auto *load6 = page.findChild<QPushButton *>("LoadV6");
+    auto *plain = page.findChild<QPushButton *>("LoadV7");
+
+    QVERIFY(load5->font().bold());
+    QCOMPARE(load5->toolTip(), QStringLiteral("1←3, 2←3, 3←5, 4←DVD, 5←1, 6←2, 7←7, 8←8 …"));
+    QCOMPARE(load5->property("hint").toString(), QString::fromUtf8("高清场景5"));
+    // A scene without routes looks as every button always did.
+    QVERIFY(!load6->font().bold());
+    QVERIFY(load6->toolTip().isEmpty());
+    QCOMPARE(load6->font(), plain->font());
+
+    rig.configVga.WriteString(RouteSection, routeKey(1), "4");
+    rig.configVga.WriteString(RouteSection, routeKey(2), "2");
+    page.findChild<QPushButton *>("SaveV6")->click();
+    QVERIFY(rig.prompts.shown.isEmpty()); // a scene without routes saves without a question
+    QVERIFY(load6->font().bold());
+    // Routes never written are stored as "0".
+    QCOMPARE(load6->toolTip(), QStringLiteral("1←4, 2←2, 3←0, 4←0"));
+    QCOMPARE(load6->property("hint").toString(), QString::fromUtf8("高清场景6"));
+    QVERIFY(!plain->font().bold());
+}
+
+void ScenesTest::savingOverAStoredSceneAsks_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("overwrite") << true;
+    QTest::newRow("keep") << false;
+}
+
+void ScenesTest::savingOverAStoredSceneAsks()
+{
+    QFETCH(bool, yes);
+    Rig rig;
+    for (int n = 1; n <= 4; ++n)
+        rig.configVga.WriteString(RouteSection, routeKey(n), QByteArray::number(n));
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    auto *save3 = page.findChild<QPushButton *>("SaveV3");
+    save3->click();
+    QVERIFY(rig.prompts.shown.isEmpty());
+    QFile file(rig.dir.filePath(QStringLiteral("Save")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    rig.configVga.WriteString(RouteSection, routeKey(1), "9");
+    rig.prompts.yesAnswer = yes;
+    save3->click();
+    QCOMPARE(rig.prompts.shown.size(), 1);
+    QCOMPARE(rig.prompts.shown.first().kind, QStringLiteral("yesNo"));
+    QCOMPARE(rig.prompts.shown.first().text, QStringLiteral("场景3已保存过，是否覆盖？"));
+    QCOMPARE(rig.save.ReadString(HdScene3, routeKey(1), "-"), yes ? QByteArray("9") : "1");
+    if (!yes) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before); // nothing of the save was written
+    }
+    QCOMPARE(page.findChild<QPushButton *>("LoadV3")->toolTip().left(3),
+             yes ? QStringLiteral("1←9") : QStringLiteral("1←1"));
+}
+
+void ScenesTest::recallShowsProgressAndStops()
+{
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    rig.view.hd = {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("400")};
+    for (int n = 1; n <= 6; ++n) {
+        rig.save.WriteString(HdScene3, routeKey(n), QByteArray::number(10 + n));
+        rig.configVga.WriteString(RouteSection, routeKey(n), "x");
+        rig.hd.RouteRecord[size_t(n - 1)] = "x";
+    }
+    OperationProgress progress;
+    QList<QPair<int, int>> seen;
+    connect(&progress, &OperationProgress::changed, this, [&] {
+        seen.append({progress.done(), progress.total()});
+    });
+    Scenes scenes(rig.ctx);
+    scenes.setProgress(&progress);
+    // Stopped once the second command is on the wire, while the recall pauses after it.
+    rig.view.onUpdateCell = [&](int n) {
+        if (n == 1)
+            QTimer::singleShot(50, &progress, [&] { progress.stopAll(); });
+    };
+    scenes.recall(MatrixProfile::Kind::HD, HdScene3);
+
+    QCOMPARE(rig.pty.readFor(100), QByteArray("11V112V2"));
+    QCOMPARE(seen, (QList<QPair<int, int>> {{0, 6}, {1, 6}, {2, 6}, {0, 0}}));
+    QVERIFY(!progress.isRunning());
+    for (int n = 1; n <= 6; ++n) {
+        const QByteArray route = n <= 2 ? QByteArray::number(10 + n) : QByteArray("x");
+        QCOMPARE(rig.hd.RouteRecord[size_t(n - 1)], route);
+        QCOMPARE(rig.configVga.ReadString(RouteSection, routeKey(n), "-"), route);
+    }
+    QCOMPARE(rig.view.logLines,
+             QList<QByteArray> {
+                 Gbk::encode(QStringLiteral("场景调用已停止：已调用2/6个输出，停于输出2之后"))});
+    QCOMPARE(rig.view.rebuilds, (QList<QPair<int, int>> {{3, 2}}));
+
+    // Without a stop the same recall sends every output and logs nothing of its own.
+    rig.view.onUpdateCell = {};
+    rig.view.logLines.clear();
+    rig.view.hd.interval = QStringLiteral("1");
+    scenes.recall(MatrixProfile::Kind::HD, HdScene3);
+    QCOMPARE(rig.pty.readAtLeast(27, 3000), QByteArray("11V112V213V314V415V516V6"));
+    QVERIFY(rig.view.logLines.isEmpty());
+}
+
+void ScenesTest::inputDuringRecallWaitsForItsEnd()
+{
+    Rig rig;
+    QVERIFY(rig.openSerial());
+    rig.view.hd.interval = QStringLiteral("200");
+    ScenePage page(rig.ctx);
+    page.createSceneButtons();
+    page.resize(1001, 601);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *load1 = page.findChild<QPushButton *>("LoadV1");
+    auto *load2 = page.findChild<QPushButton *>("LoadV2");
+    rig.save.WriteString(QString::fromUtf8("高清场景2"), routeKey(1), "5");
+
+    // While scene 1 is recalled: a hot key's command, then a click on the next scene.
+    QTimer::singleShot(300, &page, [&] {
+        UiPause::deliver([&] { rig.links.SendToLinks("7B7"); });
+        const QPoint at = load2->mapTo(&page, load2->rect().center());
+        QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, at);
+    });
+    QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {},
+                      load1->mapTo(&page, load1->rect().center()));
+
+    const QByteArray expected = QByteArray("0V10V20V30V4") + "7B7" + "5V10V20V30V4";
+    QCOMPARE(rig.pty.readAtLeast(expected.size(), 5000), expected);
+    QCOMPARE(rig.view.rebuilds.size(), 2);
 }
 
 QTEST_MAIN(ScenesTest)
