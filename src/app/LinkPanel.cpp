@@ -85,7 +85,9 @@ LinkPanel::LinkPanel(Links &links, Prompts &prompts, IniFile &config, QWidget *p
     connect(m_btnNetSwitch, &QPushButton::clicked, this, [this] { toggleTcp(); });
     connect(&m_links, &Links::serialOpened, this, [this] { ComPort1AfterOpen(); });
     connect(&m_links, &Links::serialClosed, this, [this] { ComPort1AfterClose(); });
-    connect(&m_links, &Links::tcpConnected, this, [this] { IdTCPConnected(); });
+    connect(&m_links, &Links::tcpConnected, this, [this] { connectSucceeded(); });
+    connect(&m_links, &Links::tcpConnectFailed, this,
+            [this](const QString &text) { connectFailed(text); });
     connect(&m_links, &Links::tcpDisconnected, this, [this] { IdTCPDisconnected(); });
     // Reported after the failing write has unwound, and once per failure.
     connect(
@@ -134,10 +136,36 @@ void LinkPanel::toggleTcp()
         if (port < 0 || port > 65535)
             throw AppError(QStringLiteral("'%1' is not a valid port number (0..65535)")
                                .arg(m_ledPort->text()));
+        // The attempt runs through the event loop; the button starts no second one meanwhile.
+        // What was typed is what gets stored once it connected.
+        m_attemptIp = Gbk::encode(m_ledIP->text());
+        m_attemptPort = portText;
+        m_btnNetSwitch->setEnabled(false);
         m_links.connectTcp(m_ledIP->text(), static_cast<quint16>(port), 3000);
-        ProgramSettings(m_config).setNetworkIp(Gbk::encode(m_ledIP->text()));
-        ProgramSettings(m_config).setNetworkPort(portText);
     });
+}
+
+void LinkPanel::connectSucceeded()
+{
+    m_btnNetSwitch->setEnabled(true);
+    // IdTCPConnected runs first; an error there ends the click's work, as it would have
+    // ended the connect call: "网络设置" then keeps the last address that connected.
+    try {
+        IdTCPConnected();
+    } catch (const AppError &e) {
+        m_prompts.error(e.message());
+        return;
+    }
+    guarded(m_prompts, [this] {
+        ProgramSettings(m_config).setNetworkIp(m_attemptIp);
+        ProgramSettings(m_config).setNetworkPort(m_attemptPort);
+    });
+}
+
+void LinkPanel::connectFailed(const QString &message)
+{
+    m_btnNetSwitch->setEnabled(true);
+    m_prompts.error(message);
 }
 
 void LinkPanel::ComPort1AfterOpen()
@@ -160,10 +188,8 @@ void LinkPanel::IdTCPConnected()
 {
     m_btnNetSwitch->setText(QStringLiteral("断开网络"));
     m_netLed->setLit(true);
-    guarded(m_prompts, [this] {
-        ProgramSettings(m_config).setControlIp(Gbk::encode(m_ledIP->text()));
-        ProgramSettings(m_config).setControlPort(Gbk::encode(m_ledPort->text()));
-    });
+    ProgramSettings(m_config).setControlIp(m_attemptIp);
+    ProgramSettings(m_config).setControlPort(m_attemptPort);
 }
 
 void LinkPanel::IdTCPDisconnected()

@@ -28,6 +28,9 @@ private:
     void toggleTcp();
     void ComPort1AfterOpen();
     void ComPort1AfterClose();
+    void connectSucceeded();
+    void connectFailed(const QString &message);
+    // Throws AppError when a settings write is refused.
     void IdTCPConnected();
     void IdTCPDisconnected();
 
@@ -42,4 +45,7 @@ private:
     QLineEdit *m_ledIP;
     QLineEdit *m_ledPort;
     QPushButton *m_btnNetSwitch;
+    // The address and port of the attempt under way, as typed when it started.
+    QByteArray m_attemptIp;
+    QByteArray m_attemptPort;
 };

@@ -278,10 +278,12 @@ void MainWindow::FormCreate()
     // 9.
     LoadModeLetter(m_configIni, m_sd);
     LoadModeLetter(m_configVGAIni, m_hd);
-    // 10. A port that does not open is reported once; start-up goes on.
+    // 10. A port that does not open is reported once; start-up goes on. Without a stored
+    // name nothing is tried where "COM1" is no port name (every system but Windows).
     if (!m_links.isSerialOpen()) {
         m_links.setPortName(Gbk::decode(ProgramSettings(m_configIni).serialPort()));
-        guarded(m_prompts, [this] { m_links.openSerial(); });
+        if (!m_links.portName().isEmpty())
+            guarded(m_prompts, [this] { m_links.openSerial(); });
     }
     // 11.
     m_patrol->restorePatrolMode();
@@ -359,6 +361,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // What was written is on disk before the process ends; the close itself writes nothing.
     for (const QString &message : m_settingsWriter.commitAll())
         m_prompts.error(message);
+    // The process ends without tearing anything down; the port's lock file must go with it.
+    m_links.releaseAtExit();
     m_exit(0);
     event->accept();
 }

@@ -1,3 +1,4 @@
+#include "ExitSignals.h"
 #include "HotKeyServiceFactory.h"
 #include "InstanceLock.h"
 #include "Localisation.h"
@@ -39,11 +40,17 @@ int main(int argc, char *argv[])
             return 0;
     }
 
+    ExitSignals exitSignals;
     QtPrompts prompts(nullptr);
     MainWindow form1(folder, prompts, *hotKeys);
     prompts.setParentWindow(&form1);
     if (!form1.startedUp())
         return 0;
+    // A signal ends the program the way the close box does, also one that came while the
+    // window was being built (an error box of the start-up runs its own loop).
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &form1, &QWidget::close);
+    if (exitSignals.requested())
+        form1.close();
     form1.show();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "MatrixProfile.h"
+#include "SerialSettings.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ QString name(const char *utf8)
 
 QByteArray ProgramSettings::serialPort() const
 {
-    return m_file.ReadString(name(Keys::SerialSection), name(Keys::SerialPort), "COM1");
+    return m_file.ReadString(name(Keys::SerialSection), name(Keys::SerialPort),
+                             SerialSettings::defaultPortName);
 }
 
 void ProgramSettings::setSerialPort(const QByteArray &port)

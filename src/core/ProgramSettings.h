@@ -15,7 +15,8 @@ public:
     {
     }
 
-    QByteArray serialPort() const; // "串口设置"/"串口", default "COM1"
+    // "串口设置"/"串口"; by default "COM1" on Windows and no port elsewhere.
+    QByteArray serialPort() const;
     void setSerialPort(const QByteArray &name);
 
     // "网络设置": the address the "打开网络" button connects to.

@@ -6,7 +6,13 @@
 // links can cast them; core itself knows nothing of serial ports.
 struct SerialSettings
 {
-    QString portName = QStringLiteral("COM1");
+    // "COM1" names a port on Windows only; elsewhere no port is the default.
+#ifdef Q_OS_WIN
+    static constexpr const char *defaultPortName = "COM1";
+#else
+    static constexpr const char *defaultPortName = "";
+#endif
+    QString portName = QString::fromLatin1(defaultPortName);
     int baudRate = 9600;
     int dataBits = 8; // 5..8
     int parity = 0; // QSerialPort::Parity: 0 none, 2 even, 3 odd, 4 space, 5 mark
@@ -18,5 +24,8 @@ struct SerialSettings
         return portName == o.portName && baudRate == o.baudRate && dataBits == o.dataBits
             && parity == o.parity && stopBits == o.stopBits && flowControl == o.flowControl;
     }
-    bool operator!=(const SerialSettings &o) const { return !(*this == o); }
+    bool operator!=(const SerialSettings &o) const
+    {
+        return !(*this == o);
+    }
 };

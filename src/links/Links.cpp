@@ -7,6 +7,50 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+// Shared by a sender on another thread, who waits on it, and the queue, which settles it.
+class Links::Ticket final
+{
+public:
+    enum class Outcome { Pending, Done, Failed, Lost };
+
+    void finish(Outcome outcome, const QString &message)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_outcome != Outcome::Pending)
+            return;
+        m_outcome = outcome;
+        m_message = message;
+        m_settled.notify_all();
+    }
+
+    // Returns once the command was written or failed; throws what the sender must know.
+    void awaitAndThrow()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_settled.wait(lock, [this] { return m_outcome != Outcome::Pending; });
+        if (m_outcome == Outcome::Lost)
+            throw LinkLost(m_message);
+        if (m_outcome == Outcome::Failed)
+            throw AppError(m_message);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_settled;
+    Outcome m_outcome = Outcome::Pending;
+    QString m_message;
+};
+
+struct Links::Command
+{
+    QByteArray bytes;
+    bool serialOnly = false;
+    std::shared_ptr<Ticket> ticket; // null for a sender on the UI thread
+};
 
 struct Links::Private
 {
@@ -16,7 +60,16 @@ struct Links::Private
     // Mirrors of the two link states for other threads, kept by the state signals.
     std::atomic<bool> serialUp {false};
     std::atomic<bool> tcpUp {false};
+    std::deque<Command> queue;
+    Command current;
+    bool busy = false;
+    bool pumping = false;
 };
+
+namespace {
+const QString closedBeforeSent
+    = QStringLiteral("The links were closed before the command was sent");
+}
 
 Links::Links(QObject *parent)
     : QObject(parent)
@@ -27,6 +80,7 @@ Links::Links(QObject *parent)
     connect(&d->serial, &SerialLink::received, this, &Links::serialReceived);
     connect(&d->serial, &SerialLink::failed, this, &Links::countFailure);
     connect(&d->tcp, &TcpLink::connected, this, &Links::tcpConnected);
+    connect(&d->tcp, &TcpLink::connectFailed, this, &Links::tcpConnectFailed);
     connect(&d->tcp, &TcpLink::disconnected, this, &Links::tcpDisconnected);
     connect(&d->tcp, &TcpLink::failed, this, &Links::countFailure);
     connect(this, &Links::serialOpened, this, [this] { d->serialUp = true; });
@@ -37,9 +91,26 @@ Links::Links(QObject *parent)
 
 Links::~Links()
 {
-    // The links close with their objects; nobody is to hear about it any more.
+    // The links close with their objects; nobody is to hear about it any more, and a sender
+    // still waiting learns that its command went nowhere.
     d->serial.disconnect(this);
     d->tcp.disconnect(this);
+    d->serial.releaseAtExit();
+    d->tcp.releaseAtExit();
+    if (d->busy && d->current.ticket)
+        d->current.ticket->finish(Ticket::Outcome::Lost, closedBeforeSent);
+    for (const Command &c : d->queue)
+        if (c.ticket)
+            c.ticket->finish(Ticket::Outcome::Lost, closedBeforeSent);
+    d->queue.clear();
+}
+
+void Links::releaseAtExit()
+{
+    d->serial.releaseAtExit();
+    d->tcp.releaseAtExit();
+    d->serialUp = false;
+    d->tcpUp = false;
 }
 
 void Links::countFailure(const QString &message)
@@ -100,6 +171,11 @@ void Links::connectTcp(const QString &host, quint16 port, int timeoutMs)
     d->tcp.connectTo(host, port, timeoutMs);
 }
 
+bool Links::isTcpConnecting() const
+{
+    return d->tcp.isConnecting();
+}
+
 void Links::disconnectTcp()
 {
     d->tcp.disconnectFrom();
@@ -114,67 +190,106 @@ void Links::SendToLinks(const QByteArray &s)
 {
     if (s.isEmpty())
         return;
-    onOwnThread([this, &s] { sendHere(s); });
+    submit(s, false);
 }
 
 void Links::writeSerial(const QByteArray &s)
 {
-    onOwnThread([this, &s] { writeSerialHere(s); });
-}
-
-void Links::sendHere(const QByteArray &s)
-{
-    // A serial failure throws before TCP is tried: the caller learns of the lost link at once.
-    if (d->serial.isOpen())
-        d->serial.write(s);
-    if (d->tcp.isConnected())
-        d->tcp.write(s);
-}
-
-void Links::writeSerialHere(const QByteArray &s)
-{
-    if (!d->serial.isOpen())
+    if (QThread::currentThread() == thread() && !d->serial.isOpen())
         throw AppError(Messages::portNotOpen());
-    d->serial.write(s);
+    submit(s, true);
 }
 
-void Links::onOwnThread(const std::function<void()> &work)
+void Links::submit(const QByteArray &s, bool serialOnly)
 {
     if (QThread::currentThread() == thread()) {
-        work();
+        enqueue(Command {s, serialOnly, nullptr});
         return;
     }
-    // The write runs on the links' thread while this thread waits; an exception must not
-    // cross the queued call, so it comes back as its kind and text.
-    enum class Outcome { NotRun, Done, Failed, Lost };
-    Outcome outcome = Outcome::NotRun;
-    QString message;
+    auto ticket = std::make_shared<Ticket>();
+    // Settles the ticket when the queued call is dropped unrun (the links went first).
+    struct Handoff
+    {
+        std::shared_ptr<Ticket> ticket;
+        bool taken = false;
+        ~Handoff()
+        {
+            if (ticket && !taken)
+                ticket->finish(Ticket::Outcome::Lost, closedBeforeSent);
+        }
+    };
+    auto handoff = std::make_shared<Handoff>();
+    handoff->ticket = ticket;
     QMetaObject::invokeMethod(
         this,
-        [&] {
-            outcome = Outcome::Done;
-            try {
-                work();
-            } catch (const LinkLost &e) {
-                outcome = Outcome::Lost;
-                message = e.message();
-            } catch (const AppError &e) {
-                outcome = Outcome::Failed;
-                message = e.message();
-            } catch (const std::exception &e) {
-                outcome = Outcome::Failed;
-                message = QString::fromLocal8Bit(e.what());
-            }
+        [this, handoff, s, serialOnly] {
+            handoff->taken = true;
+            enqueue(Command {s, serialOnly, handoff->ticket});
         },
-        Qt::BlockingQueuedConnection);
-    // The call is dropped unrun when the links go away first (the program is ending): the
-    // bytes were not written, and the worker must stop rather than send on.
-    if (outcome == Outcome::NotRun)
-        throw LinkLost(QStringLiteral("The links were closed before the command was sent"));
-    if (outcome == Outcome::Lost)
-        throw LinkLost(message);
-    if (outcome == Outcome::Failed)
-        throw AppError(message);
+        Qt::QueuedConnection);
+    handoff.reset();
+    ticket->awaitAndThrow();
+}
+
+void Links::enqueue(Command command)
+{
+    d->queue.push_back(std::move(command));
+    pump();
+}
+
+void Links::pump()
+{
+    if (d->pumping)
+        return;
+    d->pumping = true;
+    while (!d->busy && !d->queue.empty()) {
+        d->current = std::move(d->queue.front());
+        d->queue.pop_front();
+        d->busy = true;
+        if (d->current.serialOnly) {
+            if (!d->serial.isOpen()) {
+                finishCommand(Messages::portNotOpen(), false);
+                continue;
+            }
+            d->serial.write(d->current.bytes,
+                            [this](const QString &failure) { finishCommand(failure, true); });
+        } else if (d->serial.isOpen()) {
+            // A serial failure ends the command there: it does not go on to TCP.
+            d->serial.write(d->current.bytes, [this](const QString &failure) {
+                if (failure.isEmpty())
+                    writeToTcp();
+                else
+                    finishCommand(failure, true);
+            });
+        } else {
+            writeToTcp();
+        }
+    }
+    d->pumping = false;
+}
+
+void Links::writeToTcp()
+{
+    if (!d->tcp.isConnected()) {
+        finishCommand(QString(), false);
+        return;
+    }
+    d->tcp.write(d->current.bytes,
+                 [this](const QString &failure) { finishCommand(failure, true); });
+}
+
+void Links::finishCommand(const QString &failure, bool lost)
+{
+    if (d->current.ticket) {
+        if (failure.isEmpty())
+            d->current.ticket->finish(Ticket::Outcome::Done, QString());
+        else
+            d->current.ticket->finish(lost ? Ticket::Outcome::Lost : Ticket::Outcome::Failed,
+                                      failure);
+    }
+    d->current = Command();
+    d->busy = false;
+    pump();
 }
 
 QSerialPort *Links::serialPort() const

@@ -13,14 +13,19 @@ class QSerialPort;
 class QTcpSocket;
 
 // The two links to the matrix: the serial port ComPort1 and the TCP client IdTCP.
-// The object lives on the UI thread; SendToLinks may be called from any thread and is then
-// carried out on the UI thread, returning once the bytes are written, so the bytes of two
-// commands never interleave on a link.
+// The object lives on the UI thread, which never waits on a link. Commands go into one queue
+// and out through the event loop, one at a time: a command is written whole to the serial
+// port, then whole to the TCP link, before the next one starts, so the bytes of two commands
+// never interleave or change places on a link.
+//
+// A call on the UI thread returns as soon as its command is queued. A call from another
+// thread (a block switch, a patrol) returns once its command has been written, and throws
+// when the write failed, so such a sender learns of a lost link before its next send.
 //
 // A link that fails while in use (device gone, peer reset) is closed at once, its state
-// signals are emitted and linkFailed() is emitted once with the error text; the write that
-// met the failure throws LinkLost. Data arriving over TCP is read and discarded.
-// Everything except SendToLinks and writeSerial is called on the UI thread only.
+// signals are emitted and linkFailed() is emitted once with the error text. Data arriving
+// over TCP is read and discarded. Everything except SendToLinks, writeSerial, failureCount
+// and anyOpen is called on the UI thread only.
 class Links final : public QObject
 {
     Q_OBJECT
@@ -40,20 +45,27 @@ public:
     void closeSerial(); // emits serialClosed when it was open
     bool isSerialOpen() const;
 
-    // TCP client. Blocks up to timeoutMs; throws AppError with the socket's error text on
-    // failure. tcpConnected is emitted before it returns.
+    // TCP client. Starts a connection attempt that ends, through the event loop, with
+    // tcpConnected or tcpConnectFailed(text naming the address, the port and the reason)
+    // within timeoutMs. A call while an attempt runs does nothing.
     void connectTcp(const QString &host, quint16 port, int timeoutMs = 3000);
+    bool isTcpConnecting() const;
     void disconnectTcp(); // emits tcpDisconnected when it was connected
     bool isTcpConnected() const;
 
+    // For the last moments of the process: closes both links at once, dropping what is still
+    // unsent, so that the port's lock file goes with the process. No signal is emitted.
+    void releaseAtExit();
+
     // The one sending rule: serial port if open, then TCP if connected, byte for byte,
-    // nothing added; an empty s writes nothing; no open link drops it silently.
-    // A write that fails closes that link, emits linkFailed once and throws LinkLost; a call
-    // from another thread rethrows there what the write threw, and throws LinkLost when the
-    // links were destroyed before its call could run.
+    // nothing added; an empty s writes nothing; no open link drops it silently. Whether a
+    // link is open is looked at when the command's turn comes.
+    // A write that fails closes that link and emits linkFailed once; the command then goes no
+    // further. A call from another thread waits for its command and throws LinkLost when
+    // its write failed or the links were destroyed before it could run.
     void SendToLinks(const QByteArray &s);
-    // The serial port alone, without checking that it is open: throws AppError("Port Not Open").
-    // Callable from any thread, like SendToLinks.
+    // The serial port alone: throws AppError("Port Not Open") when it is closed (a call from
+    // another thread learns it once its turn came). Callable from any thread.
     void writeSerial(const QByteArray &s);
 
     // How often a link has failed in use so far; any thread may ask. An operation that sends
@@ -71,16 +83,20 @@ Q_SIGNALS:
     void serialClosed(); // ComPort1AfterClose
     void serialReceived(const QByteArray &bytes); // ComPort1RxChar: one receive event
     void tcpConnected(); // IdTCPConnected
+    void tcpConnectFailed(const QString &message);
     void tcpDisconnected(); // IdTCPDisconnected
     void linkFailed(const QString &message);
 
 private:
+    struct Command;
+    class Ticket;
     void countFailure(const QString &message);
-    void sendHere(const QByteArray &s);
-    void writeSerialHere(const QByteArray &s);
-    // Runs work on this object's thread and returns when it is done; an AppError or LinkLost
-    // it throws is thrown again on the calling thread.
-    void onOwnThread(const std::function<void()> &work);
+    // Queues a command from any thread; from another thread, waits for it.
+    void submit(const QByteArray &s, bool serialOnly);
+    void enqueue(Command command);
+    void pump();
+    void writeToTcp();
+    void finishCommand(const QString &failure, bool lost);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -1,17 +1,23 @@
 #include "SerialLink.h"
 
 #include "AppError.h"
+#include "SerialOpenError.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <termios.h>
+#endif
 
 namespace {
 
-// QSerialPort reports no system error number, and Messages::unableToOpenPort wants one. A
-// port locked by another QSerialPort fails with PermissionError before any system call on the
-// device, so errno then holds whatever came before (often 2, which would read as "missing").
+// QSerialPort reports no system error number. A port locked by another QSerialPort fails
+// with PermissionError before any system call on the device, so errno then holds whatever
+// came before (often 2, which would read as "missing"): in use is what it means.
 int openErrorNumber(QSerialPort::SerialPortError error, int savedErrno)
 {
     switch (error) {
@@ -32,6 +38,25 @@ bool endsUse(QSerialPort::SerialPortError error)
         || error == QSerialPort::ResourceError;
 }
 
+// The errors by which a device says that it is gone. QSerialPort reads errno after a read
+// that returned nothing too, when errno still holds whatever an earlier call left there (a
+// pseudo-terminal's refused modem-line ioctl, ENOTTY): any other number says nothing about
+// the device, like EAGAIN, EINTR or none at all, and the device itself is asked instead.
+bool deviceGone(int savedErrno)
+{
+    switch (savedErrno) {
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case ENOENT:
+    case EBADF:
+    case EPIPE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 #ifdef Q_OS_UNIX
 // Where QSerialPort looks for a port name on Unix: a bare name lives under /dev.
 QString systemLocation(const QString &name)
@@ -43,30 +68,30 @@ QString systemLocation(const QString &name)
 }
 #endif
 
-// QSerialPort builds its error text from errno, which after a vanished device often still
-// holds an older, unrelated error; the kind of failure is what is reliable.
-QString lostText(const QString &portName, QSerialPort::SerialPortError error)
+QString kindText(QSerialPort::SerialPortError error)
 {
-    QString what;
     switch (error) {
     case QSerialPort::ReadError:
-        what = QStringLiteral("read error");
-        break;
+        return QStringLiteral("read error");
     case QSerialPort::WriteError:
-        what = QStringLiteral("write error");
-        break;
+        return QStringLiteral("write error");
     case QSerialPort::ResourceError:
-        what = QStringLiteral("device removed");
-        break;
-    case QSerialPort::TimeoutError:
-        what = QStringLiteral("write timed out");
-        break;
+        return QStringLiteral("device removed");
     default:
-        what = QStringLiteral("write failed");
-        break;
+        return QStringLiteral("write failed");
     }
-    return QStringLiteral("Serial port %1 lost (%2)").arg(portName, what);
 }
+
+QString errnoText(int number)
+{
+    return QStringLiteral("%1, errno %2")
+        .arg(QString::fromLocal8Bit(std::strerror(number)))
+        .arg(number);
+}
+
+// More would-block errors than this within one second are no passing condition: the port
+// is treated as lost rather than left to spin.
+constexpr int spuriousLimitPerSecond = 1000;
 
 } // namespace
 
@@ -74,11 +99,10 @@ SerialLink::SerialLink(QObject *parent)
     : QObject(parent)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
-    connect(&m_port, &QSerialPort::readyRead, this, [this] {
-        const QByteArray bytes = m_port.readAll();
-        if (!bytes.isEmpty())
-            emit received(bytes);
-    });
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::readAvailable);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &SerialLink::onBytesWritten);
+    m_writeTimer.setSingleShot(true);
+    connect(&m_writeTimer, &QTimer::timeout, this, &SerialLink::onWriteTimeout);
     m_port.setPortName(m_settings.portName);
     applyLineSettings();
 }
@@ -88,6 +112,8 @@ SerialLink::~SerialLink()
     // QSerialPort closes itself when destroyed, after our own part is gone: its last
     // signals must not reach us.
     m_port.disconnect(this);
+    if (m_writeDone)
+        finishWrite(QStringLiteral("Serial port %1 closed").arg(m_settings.portName));
 }
 
 bool SerialLink::applyLineSettings()
@@ -124,7 +150,7 @@ void SerialLink::open()
     // another process is trying at the same moment would read as "in use".
     const QFileInfo device(systemLocation(m_settings.portName));
     if (!device.exists() || device.isDir())
-        throw AppError(Messages::unableToOpenPort(ENOENT));
+        throw AppError(SerialOpenError::text(m_settings.portName, ENOENT));
 #endif
     m_failurePending = false;
     m_openErrno = 0;
@@ -145,7 +171,8 @@ void SerialLink::open()
     m_opening = false;
     if (!ok) {
         m_port.clearError();
-        throw AppError(Messages::unableToOpenPort(openErrorNumber(m_openError, m_openErrno)));
+        throw AppError(
+            SerialOpenError::text(m_settings.portName, openErrorNumber(m_openError, m_openErrno)));
     }
     m_port.clearError();
     emit opened();
@@ -158,7 +185,25 @@ void SerialLink::close()
         return;
     m_port.close();
     m_port.clearError();
+    if (m_writeDone)
+        finishWrite(QStringLiteral("Serial port %1 closed").arg(m_settings.portName));
     emit closed();
+}
+
+void SerialLink::releaseAtExit()
+{
+    m_port.disconnect(this);
+    m_writeTimer.stop();
+    m_writeDone = nullptr;
+    if (!m_port.isOpen())
+        return;
+#ifdef Q_OS_UNIX
+    // A real UART's close waits until its output has drained; at exit nothing is waited for.
+    if (m_port.handle() >= 0)
+        ::tcflush(m_port.handle(), TCIOFLUSH);
+#endif
+    m_port.clear();
+    m_port.close();
 }
 
 bool SerialLink::isOpen() const
@@ -166,21 +211,76 @@ bool SerialLink::isOpen() const
     return m_port.isOpen() && !m_failurePending;
 }
 
+QString SerialLink::lostText(const QString &what) const
+{
+    return QStringLiteral("Serial port %1 lost (%2)").arg(m_settings.portName, what);
+}
+
 void SerialLink::onError(QSerialPort::SerialPortError error)
 {
+    const int savedErrno = errno;
     if (m_opening) {
         // errno still belongs to the failed system call here; the last error is the one
         // that made open() give up.
         if (error != QSerialPort::NoError) {
-            m_openErrno = errno;
+            m_openErrno = savedErrno;
             m_openError = error;
         }
         return;
     }
     // close() on a closed port reports NotOpenError: closing again here would recurse.
-    if (!endsUse(error) || !m_port.isOpen())
+    if (!endsUse(error) || !m_port.isOpen() || m_failurePending)
         return;
-    noteFailure(lostText(m_settings.portName, error));
+    if (!deviceGone(savedErrno)) {
+#ifdef Q_OS_UNIX
+        // Nothing failed, unless the device is in fact gone: a hang-up (a read that returns
+        // nothing) or a removed node is a loss even when the call that noticed it said nothing.
+        pollfd p {m_port.handle(), POLLIN | POLLOUT, 0};
+        const int ready = ::poll(&p, 1, 0);
+        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            const char *what = (p.revents & POLLHUP) ? "POLLHUP"
+                : (p.revents & POLLERR)              ? "POLLERR"
+                                                     : "POLLNVAL";
+            noteFailure(
+                lostText(kindText(error)
+                         + QStringLiteral(": the device hung up (%1)").arg(QLatin1String(what))));
+            return;
+        }
+        if (!QFileInfo::exists(systemLocation(m_settings.portName))) {
+            noteFailure(lostText(kindText(error) + QStringLiteral(": ") + errnoText(ENOENT)));
+            return;
+        }
+#endif
+        if (!m_spuriousClock.isValid() || m_spuriousClock.elapsed() > 1000) {
+            m_spuriousClock.start();
+            m_spuriousCount = 0;
+        }
+        if (++m_spuriousCount > spuriousLimitPerSecond) {
+            noteFailure(lostText(
+                kindText(error)
+                + QStringLiteral(": reported %1 times in one second").arg(m_spuriousCount)));
+            return;
+        }
+        m_port.clearError();
+        // QSerialPort stops watching for input after a read that would have blocked; a read
+        // of our own starts it again.
+        if (!m_resumeQueued) {
+            m_resumeQueued = true;
+            QMetaObject::invokeMethod(this, &SerialLink::readAvailable, Qt::QueuedConnection);
+        }
+        return;
+    }
+    noteFailure(lostText(kindText(error) + QStringLiteral(": ") + errnoText(savedErrno)));
+}
+
+void SerialLink::readAvailable()
+{
+    m_resumeQueued = false;
+    if (!m_port.isOpen())
+        return;
+    const QByteArray bytes = m_port.readAll();
+    if (!bytes.isEmpty())
+        emit received(bytes);
 }
 
 void SerialLink::noteFailure(const QString &message)
@@ -189,8 +289,7 @@ void SerialLink::noteFailure(const QString &message)
         return;
     m_failurePending = true;
     m_failure = message;
-    if (!m_writing)
-        QMetaObject::invokeMethod(this, &SerialLink::settleFailure, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SerialLink::settleFailure, Qt::QueuedConnection);
 }
 
 void SerialLink::settleFailure()
@@ -198,12 +297,15 @@ void SerialLink::settleFailure()
     if (!m_failurePending)
         return;
     m_failurePending = false;
+    m_writeTimer.stop();
     if (m_port.isOpen()) {
         m_port.close();
         m_port.clearError();
     }
     emit closed();
     emit failed(m_failure);
+    if (m_writeDone)
+        finishWrite(m_failure);
 }
 
 int SerialLink::writeTimeoutMs(qsizetype bytes) const
@@ -213,23 +315,48 @@ int SerialLink::writeTimeoutMs(qsizetype bytes) const
     return int(qMin<qint64>(3000 + qint64(bytes) * 2000 / bytesPerSecond, 600000));
 }
 
-void SerialLink::write(const QByteArray &bytes)
+void SerialLink::write(const QByteArray &bytes, WriteDone done)
 {
-    if (bytes.isEmpty() || !isOpen())
+    Q_ASSERT(!m_writeDone);
+    m_writeDone = std::move(done);
+    if (bytes.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this] { finishWrite(QString()); }, Qt::QueuedConnection);
         return;
-    m_writing = true;
-    if (m_port.write(bytes) != bytes.size())
-        noteFailure(lostText(m_settings.portName, m_port.error()));
-    QDeadlineTimer deadline(writeTimeoutMs(bytes.size()));
-    while (!m_failurePending && m_port.bytesToWrite() > 0) {
-        // False means timed out or failed; either way the bytes did not all leave.
-        if (!m_port.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-            noteFailure(lostText(m_settings.portName, m_port.error()));
     }
-    m_writing = false;
-    if (m_failurePending) {
-        const QString message = m_failure;
-        settleFailure();
-        throw LinkLost(message);
+    if (!isOpen()) {
+        QMetaObject::invokeMethod(
+            this, [this] { finishWrite(Messages::portNotOpen()); }, Qt::QueuedConnection);
+        return;
     }
+    if (m_port.write(bytes) != bytes.size()) {
+        noteFailure(lostText(kindText(QSerialPort::WriteError) + QStringLiteral(": ")
+                             + errnoText(errno ? errno : EIO)));
+        return;
+    }
+    m_writeTimer.start(writeTimeoutMs(bytes.size()));
+}
+
+void SerialLink::onBytesWritten()
+{
+    if (m_writeDone && !m_failurePending && m_port.bytesToWrite() == 0) {
+        m_writeTimer.stop();
+        finishWrite(QString());
+    }
+}
+
+void SerialLink::onWriteTimeout()
+{
+    if (m_writeDone && !m_failurePending)
+        noteFailure(lostText(QStringLiteral("write timed out after %1 ms, %2 bytes unsent")
+                                 .arg(m_writeTimer.interval())
+                                 .arg(m_port.bytesToWrite())));
+}
+
+void SerialLink::finishWrite(const QString &failure)
+{
+    WriteDone done = std::move(m_writeDone);
+    m_writeDone = nullptr;
+    if (done)
+        done(failure);
 }

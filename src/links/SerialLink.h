@@ -3,20 +3,31 @@
 #include "SerialSettings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 // ComPort1: the serial port to the matrix. Lives on the UI thread; Links calls it only there.
 //
-// A device that vanishes while the port is open makes QSerialPort report ReadError again and
-// again (its notifier fires on every loop iteration) while isOpen() stays true, so the first
-// such error closes the port. The close happens outside QSerialPort's own call stack: from a
-// queued call, or in write() once QSerialPort has returned.
+// Writes go out through the event loop: write() hands the bytes to QSerialPort and returns;
+// the completion callback runs once all of them have left, or once the port failed or the
+// write timed out. Nothing here ever waits on the device.
+//
+// QSerialPort reports an error for a read or write that merely would have blocked (errno
+// EAGAIN, EINTR, or none at all), and such an error is no loss: it is cleared and the port
+// goes on. A real loss (the device gone, the far end hung up) closes the port once, outside
+// QSerialPort's own call stack, and names the system's error number.
 class SerialLink final : public QObject
 {
     Q_OBJECT
 public:
+    // Empty text: every byte left. Otherwise the reason the write did not complete.
+    using WriteDone = std::function<void(const QString &failure)>;
+
     explicit SerialLink(QObject *parent = nullptr);
     ~SerialLink() override;
 
@@ -24,14 +35,18 @@ public:
     // Throws AppError when the port is open and a value cannot be applied to it.
     void applySettings(const SerialSettings &settings);
 
-    // Throws AppError(Messages::unableToOpenPort(errno)); the port stays closed then.
+    // Throws AppError(SerialOpenError text); the port stays closed then.
     void open();
     void close();
     bool isOpen() const;
+    // For the last moments of the process: drops what is still unsent (so that closing does
+    // not wait for the line to drain) and closes, which also removes the port's lock file.
+    // Nobody hears of it.
+    void releaseAtExit();
 
-    // Writes every byte before it returns. A failure closes the port, emits closed() and
-    // failed() once, and throws LinkLost. The caller checks isOpen() first.
-    void write(const QByteArray &bytes);
+    // Starts writing; done runs exactly once, later, on this thread. A failure closes the
+    // port (closed(), failed()) before done hears of it. The caller checks isOpen() first.
+    void write(const QByteArray &bytes, WriteDone done);
 
     QSerialPort *port() { return &m_port; }
 
@@ -43,17 +58,26 @@ Q_SIGNALS:
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    void onBytesWritten();
+    void onWriteTimeout();
+    void readAvailable();
     void noteFailure(const QString &message);
     void settleFailure();
+    void finishWrite(const QString &failure);
     bool applyLineSettings();
     int writeTimeoutMs(qsizetype bytes) const;
+    QString lostText(const QString &what) const;
 
     QSerialPort m_port;
     SerialSettings m_settings;
     bool m_opening = false;
     int m_openErrno = 0;
     QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
-    bool m_writing = false;
     bool m_failurePending = false;
+    bool m_resumeQueued = false;
+    QElapsedTimer m_spuriousClock;
+    int m_spuriousCount = 0;
     QString m_failure;
+    QTimer m_writeTimer;
+    WriteDone m_writeDone;
 };

@@ -1,10 +1,14 @@
 #include "SerialSetupDialog.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QStandardItemModel>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,14 +24,46 @@ struct Choice
 
 const Choice StopBitChoices[] = {
     {"1", QSerialPort::OneStop}, {"1.5", QSerialPort::OneAndHalfStop}, {"2", QSerialPort::TwoStop}};
-const Choice ParityChoices[] = {{"None", QSerialPort::NoParity},
-                                {"Odd", QSerialPort::OddParity},
-                                {"Even", QSerialPort::EvenParity},
-                                {"Mark", QSerialPort::MarkParity},
-                                {"Space", QSerialPort::SpaceParity}};
-const Choice FlowChoices[] = {{"None", QSerialPort::NoFlowControl},
-                              {"Hardware", QSerialPort::HardwareControl},
-                              {"Software", QSerialPort::SoftwareControl}};
+const Choice ParityChoices[] = {{"无", QSerialPort::NoParity},
+                                {"奇校验", QSerialPort::OddParity},
+                                {"偶校验", QSerialPort::EvenParity},
+                                {"标志位(Mark)", QSerialPort::MarkParity},
+                                {"空格位(Space)", QSerialPort::SpaceParity}};
+const Choice FlowChoices[] = {{"无", QSerialPort::NoFlowControl},
+                              {"硬件(RTS/CTS)", QSerialPort::HardwareControl},
+                              {"软件(XON/XOFF)", QSerialPort::SoftwareControl}};
+
+// The port list shows each port with what the system knows of it, while the edit line (and so
+// what gets opened) holds the port name alone.
+class PortListModel final : public QStandardItemModel
+{
+public:
+    static constexpr int NameRole = Qt::UserRole + 1;
+    using QStandardItemModel::QStandardItemModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::EditRole)
+            return QStandardItemModel::data(index, NameRole);
+        return QStandardItemModel::data(index, role);
+    }
+};
+
+QString portLabel(const QString &name, const QList<QSerialPortInfo> &known)
+{
+    for (const QSerialPortInfo &info : known) {
+        if (info.portName() != name && info.systemLocation() != name)
+            continue;
+        QStringList about;
+        if (!info.description().isEmpty())
+            about << info.description();
+        if (!info.manufacturer().isEmpty())
+            about << info.manufacturer();
+        if (!about.isEmpty())
+            return QStringLiteral("%1  (%2)").arg(name, about.join(QStringLiteral(", ")));
+    }
+    return name;
+}
 const int BaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                          19200, 38400, 56000, 57600, 115200, 128000, 256000};
 
@@ -41,7 +77,7 @@ QComboBox *makeCombo(const char *name, QWidget *parent)
 template<size_t N> void fill(QComboBox *combo, const Choice (&choices)[N], int current)
 {
     for (const Choice &c : choices)
-        combo->addItem(QString::fromLatin1(c.text), c.value);
+        combo->addItem(QString::fromUtf8(c.text), c.value);
     const int index = combo->findData(current);
     combo->setCurrentIndex(index >= 0 ? index : 0);
 }
@@ -68,11 +104,26 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings &current, const QStrin
 
     m_port = makeCombo("PortCombo", this);
     m_port->setEditable(true);
+    auto *model = new PortListModel(m_port);
     QStringList names = ports;
     if (!current.portName.isEmpty() && !names.contains(current.portName))
         names.prepend(current.portName);
-    m_port->addItems(names);
-    m_port->setCurrentText(current.portName);
+    const QList<QSerialPortInfo> known = QSerialPortInfo::availablePorts();
+    for (const QString &name : std::as_const(names)) {
+        auto *item = new QStandardItem(portLabel(name, known));
+        item->setData(name, PortListModel::NameRole);
+        model->appendRow(item);
+    }
+    m_port->setModel(model);
+    // Nothing is completed as it is typed, and Enter keeps the text as typed: a match with
+    // a listed name is exact, with case (QComboBox matches without case unless its
+    // completer says otherwise).
+    auto *exact = new QCompleter(new QStringListModel(m_port), m_port);
+    exact->setCaseSensitivity(Qt::CaseSensitive);
+    m_port->setCompleter(exact);
+    m_port->setInsertPolicy(QComboBox::NoInsert);
+    m_port->setCurrentIndex(names.indexOf(current.portName));
+    m_port->setEditText(current.portName);
 
     m_baud = makeCombo("BaudRateCombo", this);
     fillNumbers(m_baud, QList<int>(std::begin(BaudRates), std::end(BaudRates)), current.baudRate);
@@ -86,12 +137,12 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings &current, const QStrin
     fill(m_flow, FlowChoices, current.flowControl);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Port"), m_port);
-    form->addRow(QStringLiteral("Baud rate"), m_baud);
-    form->addRow(QStringLiteral("Data bits"), m_dataBits);
-    form->addRow(QStringLiteral("Stop bits"), m_stopBits);
-    form->addRow(QStringLiteral("Parity"), m_parity);
-    form->addRow(QStringLiteral("Flow control"), m_flow);
+    form->addRow(QStringLiteral("串口"), m_port);
+    form->addRow(QStringLiteral("波特率"), m_baud);
+    form->addRow(QStringLiteral("数据位"), m_dataBits);
+    form->addRow(QStringLiteral("停止位"), m_stopBits);
+    form->addRow(QStringLiteral("校验位"), m_parity);
+    form->addRow(QStringLiteral("流控制"), m_flow);
 
     auto *buttons = new QDialogButtonBox(this);
     // Standard buttons, so that they read in the language of Qt's own texts.
@@ -106,7 +157,7 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings &current, const QStrin
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    setMinimumWidth(260);
+    setMinimumWidth(320);
 }
 
 SerialSettings SerialSetupDialog::settings() const

@@ -8,7 +8,10 @@
 class QComboBox;
 
 // The serial port's "Setup" dialog: port, baud rate, data bits, stop bits, parity and flow
-// control, with "OK" and "Cancel". Works on a plain SerialSettings value.
+// control, with OK and Cancel in the language of Qt's own texts. Works on a plain
+// SerialSettings value. The port list shows each port with its description and manufacturer
+// where the system knows them; the port opened is the name in the edit line, exactly as typed
+// or chosen.
 class SerialSetupDialog final : public QDialog
 {
     Q_OBJECT

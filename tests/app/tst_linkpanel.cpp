@@ -2,17 +2,22 @@
 // 127.0.0.1: lamps, captions, what is remembered in Config, and the refusals.
 #include "MainWindowFixture.h"
 
+#include "FullBacklog.h"
 #include "Gbk.h"
 #include "Lamp.h"
 #include "LineMonitorView.h"
 #include "Pty.h"
 #include "TcpPeer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -43,6 +48,8 @@ private Q_SLOTS:
     void connectAndDisconnect();
     void connectRefused_data();
     void connectRefused();
+    void connectRunsBehindTheWindow();
+    void refusedConnectedWriteEndsTheConnect();
     void receivedBytesReachTheLogWindow();
 };
 
@@ -147,7 +154,8 @@ void LinkPanelTest::connectAndDisconnect()
     f.find<QLineEdit>("LedPort")->setText(QString::number(peer.port()));
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(form.context().links.isTcpConnected());
+    QTRY_VERIFY(form.context().links.isTcpConnected());
+    QVERIFY(button->isEnabled());
     QCOMPARE(button->text(), u("断开网络"));
     QVERIFY(lamp->isLit());
     QTRY_VERIFY(peer.hasClient());
@@ -171,14 +179,15 @@ void LinkPanelTest::connectAndDisconnect()
     QVERIFY(!form.context().links.isTcpConnected());
     QCOMPARE(button->text(), u("连接网络"));
     QVERIFY(!lamp->isLit());
-    QCOMPARE(f.prompts.errors().size(), 1); // the start-up port error only
+    QVERIFY(f.prompts.errors().isEmpty());
 }
 
 void LinkPanelTest::connectRefused_data()
 {
     QTest::addColumn<QString>("portText"); // "closed": a port nobody listens on
-    QTest::addColumn<QString>("error"); // empty: the socket's own text
-    QTest::newRow("refused") << "closed" << QString();
+    QTest::addColumn<QString>("error"); // "%1": the port tried
+    QTest::newRow("refused") << "closed"
+                             << u("无法连接到 127.0.0.1:%1：连接被拒绝（对方端口未开放）");
     QTest::newRow("letters") << "10x"
                              << "'10x' is not a valid integer value";
     QTest::newRow("dot") << "80.0"
@@ -198,17 +207,84 @@ void LinkPanelTest::connectRefused()
     MainWindow &form = f.start();
     f.prompts.shown.clear();
     const QByteArray configBefore = f.fileBytes("Config");
-    f.find<QLineEdit>("LedPort")->setText(
-        portText == QLatin1String("closed") ? QString::number(closedPort()) : portText);
+    const QString port
+        = portText == QLatin1String("closed") ? QString::number(closedPort()) : portText;
+    f.find<QLineEdit>("LedPort")->setText(port);
 
     QTest::mouseClick(f.find<QPushButton>("BtnNetSwitch"), Qt::LeftButton);
+    QTRY_COMPARE(f.prompts.errors().size(), 1);
+    QCOMPARE(f.prompts.errors().first(), error.contains("%1") ? error.arg(port) : error);
+    QTest::qWait(100);
     QCOMPARE(f.prompts.errors().size(), 1);
-    if (!error.isEmpty())
-        QCOMPARE(f.prompts.errors().first(), error);
     QVERIFY(!form.context().links.isTcpConnected());
     QCOMPARE(f.find<QPushButton>("BtnNetSwitch")->text(), u("打开网络"));
     QVERIFY(!f.find<Lamp>("NetLed")->isLit());
     QCOMPARE(f.fileBytes("Config"), configBefore);
+}
+
+// A matrix that does not answer: the window keeps working for the 3 s of the attempt, the
+// button starts no second attempt, and the time-out is one error naming address and port.
+void LinkPanelTest::connectRunsBehindTheWindow()
+{
+    FullBacklog silent;
+    if (!silent.isValid())
+        QFAIL("the accept queue of the silent peer could not be filled on this machine");
+    MainWindowFixture f;
+    f.config().WriteString(u("网络设置"), u("IP"), "127.0.0.1");
+    f.config().WriteString(u("网络设置"), u("Port"), QByteArray::number(silent.port()));
+    MainWindow &form = f.start();
+    const QByteArray configBefore = f.fileBytes("Config");
+    auto *button = f.find<QPushButton>("BtnNetSwitch");
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!button->isEnabled());
+    QVERIFY(form.context().links.isTcpConnecting());
+    // The window goes on meanwhile: a timer on the UI thread keeps firing.
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(100);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompts.errors().size(), 1, 15000);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took >= 2500, qPrintable(QString::number(took)));
+    QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks)));
+    QCOMPARE(f.prompts.errors().first(), u("无法连接到 127.0.0.1:%1：连接超时").arg(silent.port()));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), u("打开网络"));
+    QVERIFY(!f.find<Lamp>("NetLed")->isLit());
+    QVERIFY(!form.context().links.isTcpConnected());
+    QCOMPARE(f.fileBytes("Config"), configBefore);
+    QTest::qWait(200);
+    QCOMPARE(f.prompts.errors().size(), 1);
+}
+
+// The connected event's own write is refused: that one error ends the click's work, so the
+// address is not stored as the last one that connected.
+void LinkPanelTest::refusedConnectedWriteEndsTheConnect()
+{
+    TcpPeer peer;
+    MainWindowFixture f;
+    MainWindow &form = f.start();
+    f.find<QLineEdit>("LedIP")->setText(QStringLiteral("127.0.0.1"));
+    f.find<QLineEdit>("LedPort")->setText(QString::number(peer.port()));
+    // Config can no longer be replaced: a folder has taken its name.
+    const QString configPath = QDir(f.folder()).filePath(QStringLiteral("Config"));
+    QFile::remove(configPath);
+    QVERIFY(QDir().mkdir(configPath));
+
+    QTest::mouseClick(f.find<QPushButton>("BtnNetSwitch"), Qt::LeftButton);
+    QTRY_COMPARE(f.prompts.errors().size(), 1);
+    QCOMPARE(f.prompts.errors().first(), QStringLiteral("Unable to write to %1").arg(configPath));
+    QTest::qWait(200);
+    QCOMPARE(f.prompts.errors().size(), 1);
+    // The link itself is up, as the connected event had shown before its write.
+    QVERIFY(form.context().links.isTcpConnected());
+    QCOMPARE(f.find<QPushButton>("BtnNetSwitch")->text(), u("断开网络"));
+    QVERIFY(QFileInfo(configPath).isDir());
 }
 
 void LinkPanelTest::receivedBytesReachTheLogWindow()

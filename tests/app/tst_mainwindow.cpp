@@ -4,6 +4,7 @@
 
 #include "Gbk.h"
 #include "HotKeyService.h"
+#include "Lamp.h"
 #include "Pty.h"
 #include "RecordingHotKeyService.h"
 #include "RoutingGridView.h"
@@ -95,9 +96,17 @@ void MainWindowTest::firstRun()
     QVERIFY(f.find<QRadioButton>("RadioButton4")->isChecked());
     QCOMPARE(f.find<QComboBox>("ComboTimeV")->currentText(), QStringLiteral("100"));
     QCOMPARE(form.context().live.hdIntervalMs.load(), 100);
+#ifdef Q_OS_WIN
     QCOMPARE(form.context().links.portName(), QStringLiteral("COM1"));
-    QCOMPARE(f.prompts.errors(),
-             QStringList {QStringLiteral("Unable to open com port (Error: 2)")});
+    QCOMPARE(f.prompts.errors().size(), 1);
+    QVERIFY(f.prompts.errors().first().startsWith(
+        QStringLiteral("Unable to open com port (Error: 2)\n")));
+#else
+    // "COM1" is no port name here: a first start tries no port and says nothing.
+    QCOMPARE(form.context().links.portName(), QString());
+    QVERIFY(f.prompts.errors().isEmpty());
+    QVERIFY(!f.find<Lamp>("ComLed1")->isLit());
+#endif
     QCOMPARE(f.find<QPushButton>("BtnSwitch")->text(), u("打开串口"));
     // The caption keeps its CR and is drawn on two lines.
     auto *btn1 = f.find<QPushButton>("btn1");
@@ -207,13 +216,14 @@ void MainWindowTest::hdSetButtonStoresLayoutAndNames()
     vga.WriteString(u("输出名称设置"), u("OUTPUT2"), "Left");
     vga.WriteString(u("输出名称设置"), u("OUTPUT7"), "gone");
     MainWindow &form = f.start();
+    const qsizetype shownAtStart = f.prompts.shown.size();
 
     f.find<QComboBox>("ComboColV")->setCurrentIndex(1); // "3"
     f.find<QComboBox>("ComboRowV")->setCurrentIndex(0); // "2"
     f.find<QComboBox>("ComboInputV")->setEditText(QStringLiteral("8"));
     QTest::mouseClick(f.find<QPushButton>("BtnSetV"), Qt::LeftButton);
 
-    QCOMPARE(f.prompts.shown.size(), 1); // only the start-up port error
+    QCOMPARE(f.prompts.shown.size(), shownAtStart);
     QCOMPARE(f.grid()->columnCount(), 3);
     QCOMPARE(f.grid()->rowCount(), 2);
     QCOMPARE(f.grid()->cellText(1, 0), QByteArray("Left"));

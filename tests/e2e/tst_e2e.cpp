@@ -26,6 +26,17 @@ constexpr int kInterval50ms = 0;
 constexpr int kInterval200ms = 5;
 constexpr int kInterval1000ms = 12;
 
+// Where QSerialPort keeps the lock of a port: "/tmp/x/ttyMatrix" ->
+// "/run/lock/LCK.._tmp_x_ttyMatrix".
+QString serialLockFile(const QString &portPath)
+{
+    QString name = portPath;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name = name.mid(5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStringLiteral("/run/lock/LCK..") + name;
+}
+
 Commands routeCommands(const QList<int> &outputs, int input, char mode = 'V')
 {
     Commands out;
@@ -393,6 +404,11 @@ void TestEndToEnd::closingEndsAtOnce()
     verifyCleanStderr();
     if (work == QLatin1String("block switch"))
         QVERIFY(matrix.commandsFrom("pty").size() < 16);
+    // The port is released on the way out: its lock file goes with the program.
+    const QString port = m_rig->storedValue(QStringLiteral("Config"), QStringLiteral("串口设置"),
+                                            QStringLiteral("串口"));
+    QVERIFY(!port.isEmpty());
+    QVERIFY2(!QFile::exists(serialLockFile(port)), qPrintable(serialLockFile(port)));
 }
 
 void TestEndToEnd::secondCopyEndsAtOnce()

@@ -1,6 +1,7 @@
 // The hot-key tables and what each hot key does, with a recording hot-key service behind the
 // real keypad tab.
 #include "KeypadPanel.h"
+#include "LinkWaits.h"
 #include "Links.h"
 #include "NullHotKeyService.h"
 #include "Pty.h"
@@ -285,7 +286,7 @@ void TestHotKeys::dispatch()
 
 void TestHotKeys::sendsOnEveryLink()
 {
-    m_links->connectTcp(QStringLiteral("127.0.0.1"), m_peer->port());
+    QVERIFY(LinkWaits::connectTcp(*m_links, QStringLiteral("127.0.0.1"), m_peer->port()));
     QTRY_VERIFY(m_peer->hasClient());
     makePanel();
     QVERIFY(m_panel->RegisterFixedHotKeys());

@@ -1,5 +1,6 @@
 // The on-screen keypad: its keys and places, both modes, and what goes out on the links.
 #include "KeypadPanel.h"
+#include "LinkWaits.h"
 #include "Links.h"
 #include "Pty.h"
 #include "RecordingHotKeyService.h"
@@ -79,7 +80,7 @@ void TestKeypad::init()
     m_links = std::make_unique<Links>();
     m_links->setPortName(m_pty->slavePath());
     m_links->openSerial();
-    m_links->connectTcp(QStringLiteral("127.0.0.1"), m_peer->port());
+    QVERIFY(LinkWaits::connectTcp(*m_links, QStringLiteral("127.0.0.1"), m_peer->port()));
     QTRY_VERIFY(m_peer->hasClient());
     m_prompts = std::make_unique<RecordingPrompts>();
     m_hotKeys = std::make_unique<RecordingHotKeyService>();

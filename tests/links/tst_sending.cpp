@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "LinkWaits.h"
 #include "LinkWatch.h"
 #include "Links.h"
 #include "Pty.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
         Links links;
         links.setPortName(pty.slavePath());
         links.openSerial();
-        links.connectTcp("127.0.0.1", peer.port());
+        QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
 
         // When the TCP write goes out, the serial bytes must already be at the device.
         QByteArray serialBeforeTcp;
@@ -75,10 +76,10 @@ private Q_SLOTS:
 
         const QByteArray all = allByteValues();
         links.SendToLinks(all);
-        QCOMPARE(tcpWrites, 1);
+        QTRY_COMPARE(tcpWrites, 1);
         QCOMPARE(serialBeforeTcp, all);
         links.SendToLinks("3V5");
-        QCOMPARE(tcpWrites, 2);
+        QTRY_COMPARE(tcpWrites, 2);
         QCOMPARE(serialBeforeTcp, all + "3V5");
 
         QCOMPARE(peer.readAtLeast(259, 3000), all + "3V5");
@@ -103,7 +104,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         if (linksOpen) {
             links.openSerial();
-            links.connectTcp("127.0.0.1", peer.port());
+            QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
         }
         QSignalSpy failed(&links, &Links::linkFailed);
         links.SendToLinks(command);
@@ -123,7 +124,7 @@ private Q_SLOTS:
         Links links;
         links.setPortName(pty.slavePath());
         links.openSerial();
-        links.connectTcp("127.0.0.1", peer.port());
+        QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
 
         constexpr int perWorker = 100;
         QAtomicInt nextWorker = 0;
@@ -178,7 +179,7 @@ private Q_SLOTS:
         links.setPortName(pty.slavePath());
         links.openSerial();
         if (tcpStaysUp)
-            links.connectTcp("127.0.0.1", peer.port());
+            QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
         pty.releaseSlave();
         QVERIFY(links.anyOpen());
         const LinkWatch watch(links);

@@ -3,12 +3,18 @@
 #include "Pty.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+#include <csignal>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The serial link against a real pseudo-terminal: opening, the line settings, receiving,
@@ -27,27 +33,88 @@ private:
         return {};
     }
 
+    // Runs body in a child process and returns what it wrote to the pipe it was given.
+    static QByteArray inChild(const std::function<QByteArray()> &body, int readyFd = -1)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return "pipe failed";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(out[0]);
+            const QByteArray answer = body();
+            [[maybe_unused]] ssize_t n = ::write(out[1], answer.constData(), answer.size());
+            ::close(out[1]);
+            if (readyFd >= 0) // hold on until the parent is done
+                ::pause();
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        QByteArray answer;
+        char buf[1024];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+            answer += QByteArray(buf, int(n));
+            if (readyFd >= 0)
+                break; // the child stays alive, holding what it opened
+        }
+        ::close(out[0]);
+        if (readyFd >= 0)
+            m_heldBy = pid;
+        else
+            ::waitpid(pid, nullptr, 0);
+        return answer;
+    }
+
+    static QByteArray openAsChild(const QString &name)
+    {
+        Links links;
+        links.setPortName(name);
+        try {
+            links.openSerial();
+        } catch (const AppError &e) {
+            return e.message().toUtf8();
+        }
+        return "opened";
+    }
+
+    static inline pid_t m_heldBy = 0;
+
 private Q_SLOTS:
-    void openFailsWithTheSystemErrorNumber_data()
+    void cleanup()
+    {
+        if (m_heldBy > 0) {
+            ::kill(m_heldBy, SIGKILL);
+            ::waitpid(m_heldBy, nullptr, 0);
+            m_heldBy = 0;
+        }
+    }
+
+    // The first line keeps its number (2 missing, 5 in use or no access); the second names the
+    // port and says what to do.
+    void openFailureSaysWhyAndWhatToDo_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("error");
-        QTest::newRow("missing device") << "missing" << 2;
-        QTest::newRow("bare name under /dev") << "bare" << 2;
-        QTest::newRow("dangling link") << "dangling" << 2;
-        QTest::newRow("empty name") << "empty" << 2;
-        QTest::newRow("held by another port") << "held" << 16;
-        QTest::newRow("no permission") << "denied" << 13;
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("missing device") << "missing" << 2 << "不存在";
+        QTest::newRow("bare name under /dev") << "bare" << 2 << "不存在";
+        QTest::newRow("dangling link") << "dangling" << 2 << "不存在";
+        QTest::newRow("empty name") << "empty" << 2 << "不存在";
+        QTest::newRow("held by another port") << "held" << 5 << "已被其他程序占用";
+        QTest::newRow("held by another process") << "process" << 5 << "已被其他程序占用";
+        QTest::newRow("no permission") << "denied" << 5 << "dialout";
     }
-    void openFailsWithTheSystemErrorNumber()
+    void openFailureSaysWhyAndWhatToDo()
     {
         QFETCH(QString, kind);
         QFETCH(int, error);
+        QFETCH(QString, advice);
         Pty pty;
         QVERIFY(pty.isValid());
         QTemporaryDir dir;
         Links other;
         QString name;
+        QString message;
         if (kind == "missing") {
             name = "/dev/ttyNOPE";
         } else if (kind == "bare") {
@@ -63,16 +130,47 @@ private Q_SLOTS:
             other.setPortName(pty.slavePath());
             other.openSerial();
             name = pty.slavePath();
-        } else {
-            if (::geteuid() == 0)
-                QSKIP("root opens the device regardless of its permissions");
-            QCOMPARE(::chmod(pty.slavePath().toLocal8Bit().constData(), 0), 0);
+        } else if (kind == "process") {
             name = pty.slavePath();
+            const QByteArray held = inChild(
+                [&]() -> QByteArray {
+                    auto *holder = new Links; // kept open until the child is killed
+                    holder->setPortName(name);
+                    try {
+                        holder->openSerial();
+                    } catch (const AppError &e) {
+                        return e.message().toUtf8();
+                    }
+                    return "opened";
+                },
+                1);
+            QCOMPARE(held, QByteArray("opened"));
+        } else {
+            name = pty.slavePath();
+            const QByteArray path = name.toLocal8Bit();
+            if (::geteuid() == 0) {
+                // Root opens any node: the open runs as nobody, against a node only root may use.
+                QCOMPARE(::chown(path.constData(), 0, 0), 0);
+                QCOMPARE(::chmod(path.constData(), 0600), 0);
+                message = QString::fromUtf8(inChild([&]() -> QByteArray {
+                    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                        return "could not become nobody: " + QByteArray(std::strerror(errno));
+                    return openAsChild(name);
+                }));
+            } else {
+                QCOMPARE(::chmod(path.constData(), 0), 0);
+            }
         }
         Links links;
         links.setPortName(name);
         QSignalSpy opened(&links, &Links::serialOpened);
-        QCOMPARE(openError(links), QString("Unable to open com port (Error: %1)").arg(error));
+        if (message.isEmpty())
+            message = openError(links);
+        const QStringList lines = message.split('\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QString("Unable to open com port (Error: %1)").arg(error));
+        QVERIFY2(lines.at(1).contains(advice), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(1).contains(name), qPrintable(lines.at(1)));
         QVERIFY(!links.isSerialOpen());
         QVERIFY(!links.serialPort()->isOpen());
         QCOMPARE(opened.count(), 0);
@@ -182,7 +280,14 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 2000);
         QCOMPARE(failed.count(), 1);
-        QVERIFY(failed.at(0).at(0).toString().contains(pty.slavePath()));
+        // Today's form, with the cause the system gave: "Serial port <name> lost (<what>)".
+        const QString message = failed.at(0).at(0).toString();
+        QVERIFY2(message.startsWith(QStringLiteral("Serial port %1 lost (").arg(pty.slavePath())),
+                 qPrintable(message));
+        QVERIFY2(QRegularExpression(QStringLiteral("errno \\d+\\)$|hung up \\(POLL[A-Z]+\\)\\)$"))
+                     .match(message)
+                     .hasMatch(),
+                 qPrintable(message));
         QVERIFY(!links.isSerialOpen());
         QVERIFY(!links.serialPort()->isOpen());
         QVERIFY(lost <= 1);

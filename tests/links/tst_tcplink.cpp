@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "FullBacklog.h"
+#include "LinkWaits.h"
 #include "Links.h"
 #include "TcpPeer.h"
 
@@ -14,26 +15,40 @@ class TestTcpLink final : public QObject
 {
     Q_OBJECT
 private:
+    // Runs one connection attempt to its end through the event loop; empty when it connected.
     static QString connectError(Links &links, quint16 port, int timeoutMs = 3000)
     {
-        try {
-            links.connectTcp("127.0.0.1", port, timeoutMs);
-        } catch (const AppError &e) {
-            return e.message().isEmpty() ? QString("(empty message)") : e.message();
-        }
-        return {};
+        QSignalSpy up(&links, &Links::tcpConnected);
+        QSignalSpy refused(&links, &Links::tcpConnectFailed);
+        links.connectTcp("127.0.0.1", port, timeoutMs);
+        if (!QTest::qWaitFor([&] { return up.count() + refused.count() > 0; }, timeoutMs + 10000))
+            return QString("(the attempt never ended)");
+        if (refused.isEmpty())
+            return {};
+        const QString message = refused.at(0).at(0).toString();
+        return message.isEmpty() ? QString("(empty message)") : message;
     }
 
 private Q_SLOTS:
-    void connectedIsReportedBeforeConnectReturns()
+    // The attempt runs through the event loop: the call returns at once, a second call
+    // meanwhile starts nothing, and the link is up when tcpConnected arrives.
+    void connectRunsThroughTheEventLoop()
     {
         TcpPeer peer;
         Links links;
         bool sawConnected = false;
         connect(&links, &Links::tcpConnected, this, [&] { sawConnected = links.isTcpConnected(); });
+        QSignalSpy up(&links, &Links::tcpConnected);
         links.connectTcp("127.0.0.1", peer.port());
+        QVERIFY(links.isTcpConnecting());
+        QVERIFY(!links.isTcpConnected());
+        links.connectTcp("127.0.0.1", peer.port());
+        QVERIFY(up.wait(5000));
+        QTest::qWait(100);
+        QCOMPARE(up.count(), 1);
         QVERIFY(sawConnected);
         QVERIFY(links.isTcpConnected());
+        QVERIFY(!links.isTcpConnecting());
 
         QSignalSpy disconnected(&links, &Links::tcpDisconnected);
         QSignalSpy failed(&links, &Links::linkFailed);
@@ -61,14 +76,15 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         const QString error = connectError(links, closedPort);
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error,
+                 QString("无法连接到 127.0.0.1:%1：连接被拒绝（对方端口未开放）").arg(closedPort));
         QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!links.isTcpConnected());
         QCOMPARE(connected.count(), 0);
 
         // The failed attempt leaves nothing behind: the next connect works.
         TcpPeer peer;
-        links.connectTcp("127.0.0.1", peer.port());
+        QCOMPARE(connectError(links, peer.port()), QString());
         QVERIFY(links.isTcpConnected());
     }
 
@@ -83,7 +99,7 @@ private Q_SLOTS:
         clock.start();
         const QString error = connectError(links, blackhole.port(), 3000);
         const qint64 took = clock.elapsed();
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, QString("无法连接到 127.0.0.1:%1：连接超时").arg(blackhole.port()));
         QVERIFY2(took >= 2500 && took < 15000, qPrintable(QString::number(took)));
         QVERIFY(!links.isTcpConnected());
         QCOMPARE(links.tcpSocket()->state(), QAbstractSocket::UnconnectedState);
@@ -104,7 +120,7 @@ private Q_SLOTS:
         QFETCH(bool, sending);
         TcpPeer peer;
         Links links;
-        links.connectTcp("127.0.0.1", peer.port());
+        QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
         QTRY_VERIFY(peer.hasClient());
         QSignalSpy disconnected(&links, &Links::tcpDisconnected);
         QSignalSpy failed(&links, &Links::linkFailed);
@@ -144,7 +160,7 @@ private Q_SLOTS:
     {
         TcpPeer peer;
         Links links;
-        links.connectTcp("127.0.0.1", peer.port());
+        QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
         QTRY_VERIFY(peer.hasClient());
         QTcpSocket *theirs = peer.client();
         const QByteArray block(256 * 1024, 'x');

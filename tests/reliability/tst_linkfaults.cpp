@@ -62,7 +62,7 @@ void LinkFaults::connectTcp(AppUnderTest &app, quint16 port)
     app.find<QLineEdit>(QStringLiteral("LedIP"))->setText(QStringLiteral("127.0.0.1"));
     app.find<QLineEdit>(QStringLiteral("LedPort"))->setText(QString::number(port));
     app.click(QStringLiteral("BtnNetSwitch"));
-    QVERIFY(app.form().context().links.isTcpConnected());
+    QTRY_VERIFY(app.form().context().links.isTcpConnected());
 }
 
 void LinkFaults::setPatrol(AppUnderTest &app, const QString &plan, const QString &sleepTime)

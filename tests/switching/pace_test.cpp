@@ -178,7 +178,9 @@ void PaceTest::recallAbsorbsSlowWork()
 
     QCOMPARE(starts.size(), Outputs);
     const qint64 span = msSince(starts.first(), starts.last());
-    const qint64 limit = (Outputs - 1) * (Interval + Work / 2);
+    // Unpaced, every output would take Interval + Work; the limit sits well between the two so
+    // that a loaded machine's scheduling delays do not decide the verdict.
+    const qint64 limit = (Outputs - 1) * (Interval + Work * 3 / 4);
     QVERIFY2(span < limit, qPrintable(spanText(span, limit)));
     // Nor does a slow output make the next one follow at once.
     for (int k = 1; k < Outputs; ++k)

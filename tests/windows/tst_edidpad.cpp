@@ -1,4 +1,5 @@
 #include "EdidPadDialog.h"
+#include "LinkWaits.h"
 #include "Links.h"
 #include "Pty.h"
 #include "RecordingPrompts.h"
@@ -24,7 +25,7 @@ private:
         {
             links.setPortName(pty.slavePath());
             links.openSerial();
-            links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
+            QVERIFY(LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port()));
         }
         // Both links must have received exactly `bytes`.
         void expect(const QByteArray &bytes)

@@ -1,6 +1,7 @@
 #include "Gbk.h"
 #include "HexText.h"
 #include "LineMonitorView.h"
+#include "LinkWaits.h"
 #include "Links.h"
 #include "LogWindow.h"
 #include "Pty.h"
@@ -379,7 +380,7 @@ private Q_SLOTS:
         Links links;
         links.setPortName(pty.slavePath());
         links.openSerial();
-        links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port()));
         QWidget main;
         LogWindow form(links, m_prompts, &main);
         form.show();
@@ -395,7 +396,7 @@ private Q_SLOTS:
     {
         TcpPeer peer;
         Links links;
-        links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port()));
         QWidget main;
         LogWindow form(links, m_prompts, &main);
         form.show();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -141,9 +142,48 @@ private Q_SLOTS:
         QStringList rows;
         for (QLabel *label : dialog.findChildren<QLabel *>())
             rows << label->text();
-        for (const char *row :
-             {"Port", "Baud rate", "Data bits", "Stop bits", "Parity", "Flow control"})
-            QVERIFY2(rows.contains(QLatin1String(row)), row);
+        for (const char *row : {"串口", "波特率", "数据位", "停止位", "校验位", "流控制"})
+            QVERIFY2(rows.contains(QString::fromUtf8(row)), row);
+    }
+
+    // What was typed is what is opened: nothing completed inline, no match with a listed name
+    // that differs in case.
+    void setupDialogOpensWhatWasTyped_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a listed name in other case")
+            << QStringList {"/DEV/TTYUSB0"} << "/DEV/TTYUSB0"
+            << "/dev/ttyUSB0";
+        QTest::newRow("the start of a listed name")
+            << QStringList {"/dev/ttyUSB10"} << "/dev/ttyUSB10"
+            << "/dev/ttyUSB1";
+        QTest::newRow("a listed name")
+            << QStringList {"/dev/ttyUSB10", "/dev/ttyUSB1"} << "/dev/ttyUSB10"
+            << "/dev/ttyUSB1";
+    }
+    void setupDialogOpensWhatWasTyped()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        SerialSettings current;
+        current.portName = stored;
+        SerialSetupDialog dialog(current, listed, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *port = dialog.findChild<QComboBox *>("PortCombo");
+        QCOMPARE(port->currentText(), stored);
+        for (int i = 0; i < port->count(); ++i)
+            QCOMPARE(port->itemText(i), listed.at(i)); // the edit line takes the bare name
+        port->lineEdit()->clear();
+        port->lineEdit()->setFocus();
+        QTest::keyClicks(port->lineEdit(), typed);
+        QCOMPARE(port->lineEdit()->text(), typed);
+        QTest::keyClick(port->lineEdit(), Qt::Key_Return);
+        QCOMPARE(port->currentText(), typed);
+        QCOMPARE(dialog.settings().portName, typed);
     }
 
     void setupDialogReturnsTheChoice_data()
@@ -165,16 +205,16 @@ private Q_SLOTS:
                                 << "2"
                                 << "stop" << 2;
         QTest::newRow("parity even") << "ParityCombo"
-                                     << "Even"
+                                     << "偶校验"
                                      << "parity" << 2;
         QTest::newRow("parity mark") << "ParityCombo"
-                                     << "Mark"
+                                     << "标志位(Mark)"
                                      << "parity" << 5;
         QTest::newRow("parity space") << "ParityCombo"
-                                      << "Space"
+                                      << "空格位(Space)"
                                       << "parity" << 4;
         QTest::newRow("software flow") << "FlowControlCombo"
-                                       << "Software"
+                                       << "软件(XON/XOFF)"
                                        << "flow" << 2;
     }
     void setupDialogReturnsTheChoice()
@@ -195,7 +235,7 @@ private Q_SLOTS:
                                         {"parity", s.parity},
                                         {"flow", s.flowControl}};
         QCOMPARE(got.value(field), value);
-        QCOMPARE(s.portName, QStringLiteral("COM1"));
+        QCOMPARE(s.portName, SerialSettings().portName);
     }
 
     void setupDialogThroughPrompts_data()

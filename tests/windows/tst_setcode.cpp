@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "CommandSettingsDialog.h"
+#include "LinkWaits.h"
 #include "Pty.h"
 #include "SwitchCommand.h"
 #include "TcpPeer.h"
@@ -380,7 +381,7 @@ private Q_SLOTS:
         TcpPeer peer;
         d.c.links.setPortName(pty.slavePath());
         d.c.links.openSerial();
-        d.c.links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(LinkWaits::connectTcp(d.c.links, QStringLiteral("127.0.0.1"), peer.port()));
         d.open(Kind::HD);
         child<QComboBox>(d.form, "ComboID")->setEditText(id);
         QTest::mouseClick(child<QPushButton>(d.form, "Button2"), Qt::LeftButton);
@@ -394,7 +395,7 @@ private Q_SLOTS:
     {
         Dialog d;
         TcpPeer peer;
-        d.c.links.connectTcp(QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(LinkWaits::connectTcp(d.c.links, QStringLiteral("127.0.0.1"), peer.port()));
         d.open(Kind::HD);
         QTest::mouseClick(child<QPushButton>(d.form, "Button2"), Qt::LeftButton);
         QCOMPARE(d.c.prompts.errors(), QStringList {QStringLiteral("Port Not Open")});
