@@ -5,7 +5,8 @@ sends on a pseudo-terminal. Results go to a JSON file per benchmark.
 
 usage: vbench.py EXE OUTDIR NAME [--quick] [--minutes M] [--mb 1,10] [--repeat N]
 NAME: blockswitch | blockswitch_tmpfs | scene | scene_tmpfs | cellcost | patrol | patrolplan |
-      hotkey | startup | startprofile | monitor
+      hotkey | startup | startprofile | monitor | blockswitch_diskload | scene_diskload |
+      startup_hostile | settings_opens
 """
 
 import json
@@ -20,6 +21,7 @@ sys.dont_write_bytecode = True  # keep bench/ free of build products
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib as B  # noqa: E402
 import startprofile  # noqa: E402
+import settingsbench as SB  # noqa: E402
 
 # Positions in the main window (1024 x 715 at the top left of a screen without a window
 # manager), taken from a screenshot; the grid cells of a 16 x 16 grid are 60 x 31.
@@ -645,6 +647,11 @@ BENCHES = {"blockswitch": repeated(bench_blockswitch),
            "patrolplan": lambda exe, args: repeated_patrolplan(exe, args),
            "hotkey": bench_hotkey_repeated, "startup": bench_startup, "monitor": bench_monitor,
            "startprofile": startprofile.bench_startprofile}
+BENCHES.update({
+    "blockswitch_diskload": SB.under_disk_load(bench_blockswitch),
+    "scene_diskload": SB.under_disk_load(bench_scene),
+    "startup_hostile": lambda exe, args: SB.bench_startup_hostile(exe, args, startwatch),
+    "settings_opens": SB.bench_settings_opens})
 
 
 def repeated_cellcost(exe, args):

@@ -2,15 +2,22 @@
 // a two-byte little-endian length n, then n bytes of file content; the rest is a script of
 // operations. After each write the key reads back what was written and every other key reads
 // as before; after each delete every other key reads as before; every read agrees with a plain
-// line-by-line reading of the file. A violation aborts.
+// line-by-line reading of the text. A violation aborts.
+//
+// The script runs on the parsed text in memory, which is what the store serves reads from.
+// One input in 32 also runs it through the stores on a real file, written at once and
+// committed behind the caller, whose files must end up holding the same bytes.
 
 #include "AppError.h"
 #include "Gbk.h"
+#include "IniContent.h"
 #include "IniDocument.h"
 #include "IniFile.h"
 #include "IniSyntax.h"
+#include "SettingsWriter.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,7 +33,15 @@ struct Name
 {
     QString text;
     int group; // names of one group match each other
+    QByteArray bytes = {}; // as looked for: GBK, without surrounding blanks
 };
+
+std::vector<Name> withBytes(std::vector<Name> names)
+{
+    for (Name &n : names)
+        n.bytes = IniSyntax::trimmed(Gbk::encode(n.text)).toByteArray();
+    return names;
+}
 
 // Names that must match (case, blanks) and names that must not (a GBK trail byte that looks
 // like a letter). None holds '=', brackets or a line break: the program never writes such names.
@@ -95,33 +110,66 @@ QByteArray expectedRead(QByteArray value)
 }
 
 // The reading rule in its plainest form, every line parsed in turn: the reader's shortcuts
-// (headers looked for directly, short headers passed over) must give the same answer.
-QByteArray plainRead(const QString &path, const QString &section, const QString &key,
-                     const QByteArray &defaultValue)
+// (an index of first sections and keys, headers looked for directly) must give the same answer.
+// The lines are parsed once for all the names asked for.
+std::vector<QByteArray> plainReadAll(const QByteArray &fileBytes, const std::vector<Name> &sections,
+                                     const std::vector<Name> &keys, const QByteArray &defaultValue)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return defaultValue;
-    const QByteArray text = IniDocument::gbkText(f.readAll());
-    const QByteArray sectionName = IniSyntax::trimmed(Gbk::encode(section)).toByteArray();
-    const QByteArray keyName = IniSyntax::trimmed(Gbk::encode(key)).toByteArray();
+    const QByteArray text = IniDocument::gbkText(fileBytes);
+    std::vector<IniSyntax::ParsedLine> lines;
     IniSyntax::LineCursor cursor(text);
     QByteArrayView line;
     qsizetype endLength = 0;
-    bool inSection = false;
-    while (cursor.next(&line, &endLength)) {
-        const IniSyntax::ParsedLine p = IniSyntax::parseLine(line);
-        if (p.kind == IniSyntax::LineKind::Header) {
-            if (inSection)
+    while (cursor.next(&line, &endLength))
+        lines.push_back(IniSyntax::parseLine(line));
+    std::vector<QByteArray> values;
+    for (const Name &s : sections) {
+        // The lines of the first section of that name: from its header to the next header.
+        size_t first = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == IniSyntax::LineKind::Header
+                && IniSyntax::namesMatch(lines[i].name, s.bytes)) {
+                first = i + 1;
                 break;
-            inSection = IniSyntax::namesMatch(p.name, sectionName);
-        } else if (inSection && p.kind == IniSyntax::LineKind::Key
-                   && IniSyntax::namesMatch(p.name, keyName)) {
-            return IniSyntax::valueOf(p.value);
+            }
+        size_t end = first;
+        while (end < lines.size() && lines[end].kind != IniSyntax::LineKind::Header)
+            ++end;
+        for (const Name &k : keys) {
+            QByteArray value = defaultValue;
+            for (size_t i = first; i < end; ++i)
+                if (lines[i].kind == IniSyntax::LineKind::Key
+                    && IniSyntax::namesMatch(lines[i].name, k.bytes)) {
+                    value = IniSyntax::valueOf(lines[i].value);
+                    break;
+                }
+            values.push_back(std::move(value));
         }
     }
-    return defaultValue;
+    return values;
 }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const char *data, size_t size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        violation("cannot write into the temporary folder");
+    f.write(data, qint64(size));
+}
+
+struct Step
+{
+    int op; // 0 read, 1 write, 2 delete
+    const Name *section;
+    const Name *key;
+    QByteArray value;
+};
 
 class Script
 {
@@ -156,69 +204,110 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const std::vector<Name> sections = sectionNames();
-    static const std::vector<Name> keys = keyNames();
+    // On tmpfs where there is one: the file runs sync every commit.
+    static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
+                                 ? QStringLiteral("/dev/shm/ini_fuzzer-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/ini_fuzzer-XXXXXX"));
+    static const std::vector<Name> sections = withBytes(sectionNames());
+    static const std::vector<Name> keys = withBytes(keyNames());
     if (size < 2 || !dir.isValid())
         return 0;
     const size_t contentSize = std::min<size_t>(size - 2, size_t(data[0] | (data[1] << 8)));
-    const QString path = dir.filePath(QStringLiteral("Config"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char *>(data + 2), qint64(contentSize));
-    }
-    const QByteArray head(reinterpret_cast<const char *>(data + 2),
-                          qsizetype(std::min<size_t>(contentSize, 3)));
-    const bool unicodeFile = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")
-        || head.startsWith("\xEF\xBB\xBF");
-    IniFile ini(path);
+    const QByteArray start(reinterpret_cast<const char *>(data + 2), qsizetype(contentSize));
+    const bool unicodeFile = start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF")
+        || start.startsWith("\xEF\xBB\xBF");
     Script script(data + 2 + contentSize, size - 2 - contentSize);
+    std::vector<Step> steps;
+    for (int n = 0; !script.atEnd() && n < 16; ++n) {
+        Step step;
+        step.op = script.byte() % 3;
+        step.section = &sections[script.byte() % sections.size()];
+        step.key = &keys[script.byte() % keys.size()];
+        if (step.op == 1)
+            step.value = script.value();
+        steps.push_back(std::move(step));
+    }
 
+    IniContent content(start);
     const auto snapshot = [&] {
+        const std::vector<QByteArray> plain
+            = plainReadAll(content.bytes(), sections, keys, "\x01missing");
         std::vector<QByteArray> all;
         for (const Name &s : sections)
             for (const Name &k : keys) {
-                all.push_back(ini.ReadString(s.text, k.text, "\x01missing"));
-                if (all.back() != plainRead(path, s.text, k.text, "\x01missing"))
+                all.push_back(content.read(s.bytes, k.bytes, "\x01missing"));
+                if (all.back() != plain[all.size() - 1])
                     violation("the reader disagrees with a plain line-by-line reading");
             }
         return all;
     };
 
-    for (int steps = 0; !script.atEnd() && steps < 64; ++steps) {
-        const int op = script.byte() % 3;
-        const Name &section = sections[script.byte() % sections.size()];
-        const Name &key = keys[script.byte() % keys.size()];
-        if (op == 0) {
-            ini.ReadString(section.text, key.text, {});
-            ini.ReadInteger(section.text, key.text, 0);
+    std::vector<QByteArray> before = snapshot();
+    for (const Step &step : steps) {
+        const QByteArray &section = step.section->bytes;
+        const QByteArray &key = step.key->bytes;
+        if (step.op == 0) {
+            content.read(section, key, {});
             continue;
         }
-        const QByteArray value = op == 1 ? script.value() : QByteArray();
-        const std::vector<QByteArray> before = snapshot();
-        try {
-            if (op == 1)
-                ini.WriteString(section.text, key.text, value);
-            else
-                ini.DeleteKey(section.text, key.text);
-        } catch (const AppError &) {
-            violation("a write into a temporary folder was refused");
-        }
+        if (step.op == 1)
+            content.setValue(section, key, IniContent::storableValue(step.value));
+        else
+            content.removeKey(section, key);
         const std::vector<QByteArray> after = snapshot();
         size_t i = 0;
         for (const Name &s : sections)
             for (const Name &k : keys) {
-                const bool target = s.group == section.group && k.group == key.group;
+                const bool target = s.group == step.section->group && k.group == step.key->group;
                 if (!target && after[i] != before[i])
                     violation("another key changed");
                 // A BOM file holds Unicode, so only text that is valid GBK comes back as sent.
-                const bool roundTrips = !unicodeFile || Gbk::encode(Gbk::decode(value)) == value;
-                if (target && op == 1 && roundTrips && after[i] != expectedRead(value))
+                const bool roundTrips
+                    = !unicodeFile || Gbk::encode(Gbk::decode(step.value)) == step.value;
+                if (target && step.op == 1 && roundTrips && after[i] != expectedRead(step.value))
                     violation("the written value does not read back");
                 ++i;
             }
+        before = after;
     }
+
+    if ((data[0] & 31) != 0)
+        return 0;
+    // The same script through the stores on real files: each must leave the bytes the text in
+    // memory ended with, and read what it holds.
+    const QString atOnce = dir.filePath(QStringLiteral("Config"));
+    const QString behind = dir.filePath(QStringLiteral("ConfigVGA"));
+    writeFile(atOnce, start.constData(), size_t(start.size()));
+    writeFile(behind, start.constData(), size_t(start.size()));
+    {
+        SettingsWriter writer;
+        IniFile direct(atOnce);
+        IniFile committed(behind, &writer);
+        for (const Step &step : steps) {
+            for (IniFile *ini : {&direct, &committed}) {
+                try {
+                    if (step.op == 0)
+                        ini->ReadInteger(step.section->text, step.key->text, 0);
+                    else if (step.op == 1)
+                        ini->WriteString(step.section->text, step.key->text, step.value);
+                    else
+                        ini->DeleteKey(step.section->text, step.key->text);
+                } catch (const AppError &) {
+                    violation("a write into a temporary folder was refused");
+                }
+            }
+        }
+        if (!writer.commitAll().isEmpty())
+            violation("a commit into a temporary folder failed");
+        for (const Name &s : sections)
+            for (const Name &k : keys)
+                if (committed.ReadString(s.text, k.text, "\x01missing")
+                    != content.read(s.bytes, k.bytes, "\x01missing"))
+                    violation("the store reads otherwise than the text it holds");
+    }
+    if (fileBytes(atOnce) != content.bytes())
+        violation("the store written at once holds other bytes");
+    if (fileBytes(behind) != content.bytes())
+        violation("the store committed behind holds other bytes");
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "Lamp.h"
 #include "Links.h"
 #include "MatrixProfile.h"
+#include "ProgramSettings.h"
 #include "Prompts.h"
 #include "SwitchCommand.h"
 
@@ -18,11 +19,6 @@
 #include <QToolButton>
 
 namespace {
-QString key(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QPushButton *boldButton(const QString &objectName, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -161,8 +157,8 @@ void LinkPanel::connectSucceeded()
         return;
     }
     guarded(m_prompts, [this] {
-        m_config.WriteString(key(Keys::Network), key(Keys::Ip), m_attemptIp);
-        m_config.WriteString(key(Keys::Network), key(Keys::Port), m_attemptPort);
+        ProgramSettings(m_config).setNetworkIp(m_attemptIp);
+        ProgramSettings(m_config).setNetworkPort(m_attemptPort);
     });
 }
 
@@ -178,10 +174,7 @@ void LinkPanel::ComPort1AfterOpen()
     m_btnSwitch->setText(QStringLiteral("关闭串口"));
     const QString name = m_links.portName();
     if (!name.isEmpty()) {
-        guarded(m_prompts, [&] {
-            m_config.WriteString(key(Keys::SerialSection), key(Keys::SerialPort),
-                                 Gbk::encode(name));
-        });
+        guarded(m_prompts, [&] { ProgramSettings(m_config).setSerialPort(Gbk::encode(name)); });
     }
 }
 
@@ -195,8 +188,8 @@ void LinkPanel::IdTCPConnected()
 {
     m_btnNetSwitch->setText(QStringLiteral("断开网络"));
     m_netLed->setLit(true);
-    m_config.WriteString(key(Keys::NetworkControl), key(Keys::Ip), m_attemptIp);
-    m_config.WriteString(key(Keys::NetworkControl), key(Keys::Port), m_attemptPort);
+    ProgramSettings(m_config).setControlIp(m_attemptIp);
+    ProgramSettings(m_config).setControlPort(m_attemptPort);
 }
 
 void LinkPanel::IdTCPDisconnected()

@@ -16,6 +16,8 @@
 #include "LogWindow.h"
 #include "PatrolPage.h"
 #include "ProfileBox.h"
+#include "ProfileSettings.h"
+#include "ProgramSettings.h"
 #include "ProgressLine.h"
 #include "Prompts.h"
 #include "RoutingGridView.h"
@@ -45,11 +47,6 @@
 #include <cstdlib>
 
 namespace {
-
-QString key(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString inputCountRangeMessage()
 {
@@ -87,9 +84,10 @@ MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeySe
     , m_prompts(prompts)
     , m_hotKeys(hotKeys)
     , m_exit(std::move(exitFunction))
-    , m_saveIni(QDir(settingsFolder).filePath(QStringLiteral("Save")))
-    , m_configIni(QDir(settingsFolder).filePath(QStringLiteral("Config")))
-    , m_configVGAIni(QDir(settingsFolder).filePath(QStringLiteral("ConfigVGA")))
+    , m_settingsWriter([this](const QString &message) { settingsRefused(message); })
+    , m_saveIni(QDir(settingsFolder).filePath(QStringLiteral("Save")), &m_settingsWriter)
+    , m_configIni(QDir(settingsFolder).filePath(QStringLiteral("Config")), &m_settingsWriter)
+    , m_configVGAIni(QDir(settingsFolder).filePath(QStringLiteral("ConfigVGA")), &m_settingsWriter)
     , m_ctx {m_saveIni, m_configIni, m_configVGAIni, m_sd, m_hd, m_links, m_prompts, *this, m_live}
 {
     setObjectName(QStringLiteral("Form1"));
@@ -316,7 +314,7 @@ void MainWindow::FormCreate()
     setMinimumSize(1024, 710);
     // 2. A key that another program holds is named to the operator and left out.
     m_keypad->RegisterFixedHotKeys();
-    // 3. Save is opened: its object reads and writes the file on each call.
+    // 3. Save is opened: its store reads the file when it changes and commits each write.
     // 4.
     m_scenes->createSceneButtons();
     // 5.
@@ -334,10 +332,8 @@ void MainWindow::FormCreate()
         RebuildGrid(m_hdBox->columns()->currentIndex() + 2, m_hdBox->rows()->currentIndex() + 2);
     });
     // 8.
-    m_inputMenu->createItems([this](int n) {
-        return m_configVGAIni.ReadString(key(Keys::InputNames), Keys::inputName(n),
-                                         QByteArray::number(n));
-    });
+    m_inputMenu->createItems(
+        [this](int n) { return ProfileSettings(m_configVGAIni).inputName(n); });
     m_inputMenu->showFirst(parseInputCount(Gbk::encode(m_hdBox->inputs()->currentText())));
     // 9.
     LoadModeLetter(m_configIni, m_sd);
@@ -345,23 +341,42 @@ void MainWindow::FormCreate()
     // 10. A port that does not open is reported once; start-up goes on. Without a stored
     // name nothing is tried where "COM1" is no port name (every system but Windows).
     if (!m_links.isSerialOpen()) {
-        m_links.setPortName(Gbk::decode(m_configIni.ReadString(
-            key(Keys::SerialSection), key(Keys::SerialPort), SerialSettings::defaultPortName)));
+        m_links.setPortName(Gbk::decode(ProgramSettings(m_configIni).serialPort()));
         if (!m_links.portName().isEmpty())
             guarded(m_prompts, [this] { m_links.openSerial(); });
     }
     // 11.
     m_patrol->restorePatrolMode();
     // 12.
-    m_linkPanel->setAddress(
-        Gbk::decode(m_configIni.ReadString(key(Keys::Network), key(Keys::Ip), "192.168.1.11")),
-        Gbk::decode(m_configIni.ReadString(key(Keys::Network), key(Keys::Port), "1024")));
+    m_linkPanel->setAddress(Gbk::decode(ProgramSettings(m_configIni).networkIp()),
+                            Gbk::decode(ProgramSettings(m_configIni).networkPort()));
     // 13. Selecting the tab by code is not a change of the user's and is not stored.
-    const int tab = m_configIni.ReadInteger(key(Keys::Ui), key(Keys::ActiveTab), 1);
+    const int tab = ProgramSettings(m_configIni).activeTab();
     m_tabByCode = true;
     m_pageControl->setCurrentIndex(tab >= 0 && tab <= 3 ? tab : 0);
     m_tabByCode = false;
     m_startedUp = true;
+}
+
+// A commit that failed took its file back to what the disk holds: the copies kept in memory
+// (the profiles' template fields and route records, the names in the grid and the input menu)
+// go back with it before the failure is shown, so that nothing shows as saved that is not.
+void MainWindow::settingsRefused(const QString &message)
+{
+    LoadProfile(m_configIni, m_sd);
+    LoadProfile(m_configVGAIni, m_hd);
+    LoadModeLetter(m_configIni, m_sd);
+    LoadModeLetter(m_configVGAIni, m_hd);
+    m_checkCode->setChecked(m_sd.UseTemplate);
+    m_checkCodeV->setChecked(m_hd.UseTemplate);
+    const ProfileSettings hd(m_configVGAIni);
+    for (int n = 1; n <= InputMenu::Count; ++n)
+        m_inputMenu->setCaption(n, hd.inputName(n));
+    for (int n = 0; n < m_grid->columnCount() * m_grid->rowCount(); ++n) {
+        m_hd.OutputNames[size_t(n)] = hd.outputName(n + 1);
+        updateCell(n);
+    }
+    m_prompts.error(message);
 }
 
 void MainWindow::createWindows()
@@ -423,6 +438,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // What was written is on disk before the process ends; the close itself writes nothing.
+    for (const QString &message : m_settingsWriter.commitAll())
+        m_prompts.error(message);
     // The process ends without tearing anything down; the port's lock file must go with it.
     m_links.releaseAtExit();
     m_exit(0);
@@ -431,20 +449,17 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::PageControl1Change(int index)
 {
-    guarded(m_prompts,
-            [&] { m_configIni.WriteInteger(key(Keys::Ui), key(Keys::ActiveTab), index); });
+    guarded(m_prompts, [&] { ProgramSettings(m_configIni).setActiveTab(index); });
 }
 
 void MainWindow::ComboTimeChange(QComboBox *changed)
 {
     guarded(m_prompts, [&] {
-        m_configIni.WriteInteger(key(Keys::Layout), key(Keys::Interval),
-                                 m_sdBox->interval()->currentIndex());
+        ProfileSettings(m_configIni).setIntervalIndex(m_sdBox->interval()->currentIndex());
         // The HD interval is remembered in its own file as well, so that it comes back at
         // the next start.
         if (changed == m_hdBox->interval())
-            m_configVGAIni.WriteInteger(key(Keys::Layout), key(Keys::Interval),
-                                        changed->currentIndex());
+            ProfileSettings(m_configVGAIni).setIntervalIndex(changed->currentIndex());
     });
 }
 
@@ -463,19 +478,16 @@ void MainWindow::applyHdLayout()
             return;
         }
         RebuildGrid(m_hdBox->shownColumns(), m_hdBox->shownRows());
-        m_configVGAIni.WriteInteger(key(Keys::Layout), key(Keys::Columns),
-                                    m_hdBox->columns()->currentIndex());
-        m_configVGAIni.WriteInteger(key(Keys::Layout), key(Keys::Rows),
-                                    m_hdBox->rows()->currentIndex());
-        m_configVGAIni.WriteString(key(Keys::Layout), key(Keys::Inputs), inputText);
+        ProfileSettings(m_configVGAIni).setColumnIndex(m_hdBox->columns()->currentIndex());
+        ProfileSettings(m_configVGAIni).setRowIndex(m_hdBox->rows()->currentIndex());
+        ProfileSettings(m_configVGAIni).setInputCount(inputText);
         for (int n = 1; n <= InputMenu::Count; ++n) {
             m_inputMenu->setItemVisible(n, false);
-            m_configVGAIni.WriteString(key(Keys::InputNames), Keys::inputName(n),
-                                       m_inputMenu->caption(n));
+            ProfileSettings(m_configVGAIni).setInputName(n, m_inputMenu->caption(n));
         }
         m_inputMenu->showFirst(inputCount);
         for (int n = inputCount + 1; n <= InputMenu::Count; ++n)
-            m_configVGAIni.DeleteKey(key(Keys::InputNames), Keys::inputName(n));
+            ProfileSettings(m_configVGAIni).removeInputName(n);
     });
 }
 
@@ -487,11 +499,9 @@ void MainWindow::applySdLayout()
             m_prompts.message(inputCountRangeMessage());
             return;
         }
-        m_configIni.WriteInteger(key(Keys::Layout), key(Keys::Columns),
-                                 m_sdBox->columns()->currentIndex());
-        m_configIni.WriteInteger(key(Keys::Layout), key(Keys::Rows),
-                                 m_sdBox->rows()->currentIndex());
-        m_configIni.WriteString(key(Keys::Layout), key(Keys::Inputs), inputText);
+        ProfileSettings(m_configIni).setColumnIndex(m_sdBox->columns()->currentIndex());
+        ProfileSettings(m_configIni).setRowIndex(m_sdBox->rows()->currentIndex());
+        ProfileSettings(m_configIni).setInputCount(inputText);
     });
 }
 
@@ -564,14 +574,13 @@ void MainWindow::RebuildGrid(int columns, int rows)
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < rows; ++r) {
             const int n = GridNumbering::outputIndex(c, r, columns);
-            m_hd.OutputNames[n] = m_configVGAIni.ReadString(
-                key(Keys::OutputNames), Keys::outputName(n + 1), QByteArray::number(n + 1));
+            m_hd.OutputNames[n] = ProfileSettings(m_configVGAIni).outputName(n + 1);
             m_grid->setCellText(c, r,
                                 GridNumbering::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
         }
     }
     for (int k = columns * rows + 1; k <= GridNumbering::MaxOutputs; ++k)
-        m_configVGAIni.DeleteKey(key(Keys::OutputNames), Keys::outputName(k));
+        ProfileSettings(m_configVGAIni).removeOutputName(k);
 }
 
 void MainWindow::updateCell(int n)

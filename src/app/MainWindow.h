@@ -7,6 +7,7 @@
 #include "MainView.h"
 #include "MatrixProfile.h"
 #include "OperationProgress.h"
+#include "SettingsWriter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -62,6 +63,8 @@ public:
     DisplayNamesDialog &displayNamesDialog();
     CommandSettingsDialog &commandSettingsDialog();
     EdidPadDialog &edidPadDialog();
+    // Commits the settings writes still pending and returns when they are on disk.
+    void flushSettings() { m_settingsWriter.flush(); }
 
     // MainView
     QString columnsText(MatrixProfile::Kind kind) const override;
@@ -97,6 +100,7 @@ private:
     bool letsThroughHeldInput(QObject *receiver, QEvent *event) const;
     void createWindows();
     void fitSmallScreen();
+    void settingsRefused(const QString &message);
 
     ProfileBox *box(MatrixProfile::Kind kind) const;
     void publishInterval();
@@ -104,6 +108,7 @@ private:
     Prompts &m_prompts;
     HotKeyService &m_hotKeys;
     ExitFunction m_exit;
+    SettingsWriter m_settingsWriter; // goes after the files, which hand it what they hold
     IniFile m_saveIni;
     IniFile m_configIni;
     IniFile m_configVGAIni;

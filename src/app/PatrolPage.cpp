@@ -10,6 +10,7 @@
 #include "MatrixProfile.h"
 #include "PatrolPlan.h"
 #include "PatrolRunner.h"
+#include "ProgramSettings.h"
 #include "Prompts.h"
 
 #include <QComboBox>
@@ -202,7 +203,7 @@ PatrolPage::~PatrolPage()
 
 void PatrolPage::restorePatrolMode()
 {
-    m_patrolMode = m_ctx.ConfigIni.ReadString(Keys::Patrol, Keys::PatrolMode, "V");
+    m_patrolMode = ProgramSettings(m_ctx.ConfigIni).patrolMode();
     checkModeButton(m_patrolMode);
 }
 
@@ -328,49 +329,26 @@ void PatrolPage::patrolFailed(const QString &message)
 void PatrolPage::savePlan()
 {
     guarded(m_ctx.prompts, [&] {
-        m_ctx.ConfigIni.WriteString(Keys::Patrol, Keys::PatrolInterval,
-                                    Gbk::encode(m_sleepTime->currentText()));
-        m_ctx.ConfigIni.WriteString(Keys::Patrol, Keys::PatrolMode, m_patrolMode);
+        ProgramSettings(m_ctx.ConfigIni).setPatrolInterval(Gbk::encode(m_sleepTime->currentText()));
+        ProgramSettings(m_ctx.ConfigIni).setPatrolMode(m_patrolMode);
         const QString path = m_ctx.prompts.saveFile(planDialog());
         if (path.isEmpty())
             return;
-        // Unbuffered: a full disk then refuses the bytes in write() itself, where it is seen.
-        // Buffered, the failure would come in commit()'s flush, which does not count it, and
-        // the cut-short copy would replace the old plan.
-        const QByteArray bytes = PatrolPlan::joinLines(planLines());
-        QSaveFile file(path);
-        const bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-            && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
-            && file.commit();
-        if (!done)
-            throw AppError(Messages::unableToWrite(path));
+        PatrolPlan::saveFile(path, planLines());
     });
 }
 
 void PatrolPage::loadPlan()
 {
     guarded(m_ctx.prompts, [&] {
-        m_sleepTime->setCurrentText(
-            Gbk::decode(m_ctx.ConfigIni.ReadString(Keys::Patrol, Keys::PatrolInterval, "1000")));
-        m_patrolMode = m_ctx.ConfigIni.ReadString(Keys::Patrol, Keys::PatrolMode, "V");
+        m_sleepTime->setCurrentText(Gbk::decode(ProgramSettings(m_ctx.ConfigIni).patrolInterval()));
+        m_patrolMode = ProgramSettings(m_ctx.ConfigIni).patrolMode();
         checkModeButton(m_patrolMode);
         const QString path = m_ctx.prompts.openFile(planDialog());
         if (path.isEmpty())
             return;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-        // A plan of every input for every output of the largest matrix is a few hundred KB;
-        // a larger file is not a plan, and laying out megabytes in Memo1 takes seconds and
-        // hundreds of MB.
-        if (file.size() > PatrolPlan::MaxFileBytes)
-            throw AppError(QStringLiteral("巡检方案文件过大（%1字节），最大支持%2字节。")
-                               .arg(file.size())
-                               .arg(PatrolPlan::MaxFileBytes));
-        const QByteArray bytes = file.readAll();
         QString text;
-        runOffUiThread([&] { text = planText(PatrolPlan::splitLines(bytes)); });
+        runOffUiThread([&] { text = planText(PatrolPlan::loadFile(path)); });
         fillPlanText(text);
     });
 }

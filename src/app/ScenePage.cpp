@@ -3,6 +3,8 @@
 #include "AppContext.h"
 #include "Gbk.h"
 #include "Guard.h"
+#include "MatrixProfile.h"
+#include "SceneSettings.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -50,15 +52,15 @@ void ScenePage::createSceneButtons()
     struct Kind
     {
         const char *prefix;
-        const char *sectionWord;
+        MatrixProfile::Kind profile;
         QGroupBox *group;
         void (ScenePage::*handler)(QPushButton *);
     };
     const Kind kinds[] = {
-        {"Save", "标清场景", m_grp3, &ScenePage::SaveSceneClick},
-        {"SaveV", "高清场景", m_grp5, &ScenePage::SaveSceneVClick},
-        {"Load", "标清场景", m_grp4, &ScenePage::LoadSceneClick},
-        {"LoadV", "高清场景", m_grp6, &ScenePage::LoadSceneVClick},
+        {"Save", MatrixProfile::Kind::SD, m_grp3, &ScenePage::SaveSceneClick},
+        {"SaveV", MatrixProfile::Kind::HD, m_grp5, &ScenePage::SaveSceneVClick},
+        {"Load", MatrixProfile::Kind::SD, m_grp4, &ScenePage::LoadSceneClick},
+        {"LoadV", MatrixProfile::Kind::HD, m_grp6, &ScenePage::LoadSceneVClick},
     };
     for (int i = 1; i <= 6; ++i) {
         for (int j = 1; j <= 5; ++j) {
@@ -66,8 +68,7 @@ void ScenePage::createSceneButtons()
             for (const Kind &kind : kinds) {
                 auto *button = new QPushButton(QStringLiteral("场景%1").arg(n), kind.group);
                 button->setObjectName(QLatin1String(kind.prefix) + QString::number(n));
-                button->setProperty("hint",
-                                    QString::fromUtf8(kind.sectionWord) + QString::number(n));
+                button->setProperty("hint", SceneSettings::sceneName(kind.profile, n));
                 button->setGeometry((i - 1) * 82 + 8, (j - 1) * 40 + 32, 80, 35);
                 const auto handler = kind.handler;
                 connect(button, &QPushButton::clicked, this,

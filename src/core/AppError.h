@@ -28,6 +28,14 @@ public:
     using AppError::AppError;
 };
 
+// A settings write refused because a commit of that file failed and its report is on its way:
+// the operation that wrote ends there, without a second report. Guards pass over it silently.
+class WriteRefused final : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 namespace Messages {
 // "'%s' is not a valid integer value"
 QString notAnInteger(const QByteArray &text);

@@ -6,12 +6,14 @@
 #include <utility>
 
 // Runs one UI handler; an AppError it throws ends the handler and is shown in the error box.
-// A LinkLost was reported when the link failed and is not shown again.
+// A LinkLost was reported when the link failed, a WriteRefused when the commit failed; neither
+// is shown again.
 template<typename F> void guarded(Prompts &prompts, F &&handler)
 {
     try {
         std::forward<F>(handler)();
     } catch (const LinkLost &) {
+    } catch (const WriteRefused &) {
     } catch (const AppError &e) {
         prompts.error(e.message());
     }

@@ -36,7 +36,19 @@ QStringConverter::Encoding converterFor(IniDocument::Encoding encoding)
     }
 }
 
-// The text after the mark; a second mark is text and stays.
+// Unicode text as GBK. A byte-order mark after the first one is text: the GBK converter
+// would drop it silently (a "[a]" behind it would then open a section), so it becomes the
+// '?' that GBK gives every character it cannot hold.
+QByteArray toGbk(QStringView text)
+{
+    if (!text.contains(QChar(0xFEFF)))
+        return Gbk::encode(text);
+    QString marked = text.toString();
+    marked.replace(QChar(0xFEFF), QLatin1Char('?'));
+    return Gbk::encode(marked);
+}
+
+// The text after the mark; a second mark is kept as a character.
 QString decodeUnicode(const QByteArray &fileBytes, IniDocument::Encoding encoding)
 {
     QStringDecoder decoder(converterFor(encoding), QStringConverter::Flag::ConvertInitialBom);
@@ -70,7 +82,7 @@ QByteArray IniDocument::gbkText(const QByteArray &fileBytes)
     const Encoding encoding = encodingOf(fileBytes);
     if (encoding == Encoding::Gbk)
         return fileBytes;
-    return Gbk::encode(decodeUnicode(fileBytes, encoding));
+    return toGbk(decodeUnicode(fileBytes, encoding));
 }
 
 IniDocument::IniDocument(const QByteArray &fileBytes)
@@ -94,7 +106,7 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
             fromUtf8.resetState();
             const QByteArray native(line.data(), line.size() + endLength);
             m_lines.push_back(
-                {Gbk::encode(QString(fromUtf8.decode(line))), end.toByteArray(), native, false});
+                {toGbk(QString(fromUtf8.decode(line))), end.toByteArray(), native, false});
         }
         return;
     }
@@ -117,7 +129,7 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
         // first character of the next (a key that could then not be found).
         native.resetState();
         Line l;
-        l.text = Gbk::encode(content);
+        l.text = toGbk(content);
         l.end = end.toLatin1();
         l.native = native.encode(QStringView(text).sliced(pos, stop + endLength - pos));
         m_lines.push_back(std::move(l));

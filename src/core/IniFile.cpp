@@ -2,105 +2,26 @@
 
 #include "AppError.h"
 #include "Gbk.h"
-#include "IniDocument.h"
-#include "IniSyntax.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <climits>
-#include <optional>
 
 namespace {
 
-QByteArray nameBytes(const QString &name)
-{
-    return IniSyntax::trimmed(Gbk::encode(name)).toByteArray();
-}
-
-// A line break inside a value would end the line early and turn the rest into a line of its
-// own, so the value is cut before it.
-QByteArray storableValue(const QByteArray &value)
-{
-    qsizetype cut = value.size();
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == '\r' || value[i] == '\n') {
-            cut = i;
-            break;
-        }
-    }
-    return IniSyntax::trimmedFront(QByteArrayView(value).first(cut)).toByteArray();
-}
-
-// The stored text after the '=' of a key, untrimmed, or nothing when the key is missing.
-std::optional<QByteArrayView> findRawValue(QByteArrayView text, QByteArrayView section,
-                                           QByteArrayView key)
-{
-    IniSyntax::LineCursor cursor(text);
-    QByteArrayView line;
-    qsizetype endLength = 0;
-    bool inSection = false;
-    // Outside the section only a header matters.
-    while (inSection ? cursor.next(&line, &endLength)
-                     : cursor.nextHeaderCandidate(&line, &endLength)) {
-        // A header too short to hold "[section]" cannot open it.
-        if (!inSection && line.size() < section.size() + 2)
-            continue;
-        const IniSyntax::ParsedLine p = IniSyntax::parseLine(line);
-        if (p.kind == IniSyntax::LineKind::Header) {
-            // Only the first section of a name is ever read.
-            if (inSection)
-                return std::nullopt;
-            inSection = IniSyntax::namesMatch(p.name, section);
-        } else if (inSection && p.kind == IniSyntax::LineKind::Key
-                   && IniSyntax::namesMatch(p.name, key)) {
-            return p.value;
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-IniFile::IniFile(QString path)
-    : m_path(std::move(path))
-{
-}
-
-QByteArray IniFile::ReadString(const QString &section, const QString &key,
-                               const QByteArray &defaultValue) const
-{
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return defaultValue;
-    const QByteArray text = IniDocument::gbkText(file.readAll());
-    const auto raw = findRawValue(text, nameBytes(section), nameBytes(key));
-    return raw ? IniSyntax::valueOf(*raw) : defaultValue;
-}
-
 // The full path in the system's own form, as the operator would type it.
-static AppError refusedWrite(const QString &path)
+AppError refusedWrite(const QString &path)
 {
     return AppError(
         Messages::unableToWrite(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
-// The file as it is now; empty when it does not exist. A file that exists but cannot be read
-// is refused rather than taken as empty, which would throw its contents away.
-static QByteArray currentBytes(const QString &path, bool *exists)
-{
-    QFile file(path);
-    *exists = file.exists();
-    if (!*exists)
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw refusedWrite(path);
-    return file.readAll();
-}
-
-static void replaceFile(const QString &path, const QByteArray &bytes)
+void replaceFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     // Unbuffered, so that a disk that is full refuses the bytes in write() itself. Buffered,
@@ -113,39 +34,184 @@ static void replaceFile(const QString &path, const QByteArray &bytes)
         throw refusedWrite(path);
 }
 
+} // namespace
+
+IniFile::IniFile(QString path, SettingsWriter *writer)
+    : m_path(std::move(path))
+    , m_writer(writer)
+{
+    if (!m_writer)
+        return;
+    m_context = std::make_unique<QObject>();
+    m_channel = m_writer->attach(m_path);
+    QObject *context = m_context.get();
+    // Called by the writer's thread with its lock held; the store hears of it on its own.
+    m_channel->notify = [this, context] {
+        QMetaObject::invokeMethod(
+            context,
+            [this] {
+                refresh();
+                reportFailure();
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+IniFile::~IniFile()
+{
+    if (m_writer)
+        m_writer->detach(m_channel);
+}
+
+quint64 IniFile::failureCount() const
+{
+    return m_channel ? m_channel->failures.load() : 0;
+}
+
+void IniFile::reload() const
+{
+    m_stamp = FileStamp::of(m_path);
+    m_loaded = true;
+    QFile file(m_path);
+    const bool opened = m_stamp.exists && file.open(QIODevice::ReadOnly);
+    m_unreadable = m_stamp.exists && !opened;
+    m_content = IniContent(opened ? file.readAll() : QByteArray());
+}
+
+void IniFile::refresh() const
+{
+    if (!m_writer) {
+        if (!m_loaded || FileStamp::of(m_path) != m_stamp)
+            reload();
+        return;
+    }
+    std::vector<SettingsWriter::Result> results;
+    FileStamp now;
+    bool inFlight = false;
+    {
+        const auto lock = m_writer->lock();
+        results.swap(m_channel->results);
+        inFlight = m_channel->inFlight;
+        // Taken under the lock: no commit of ours can be half done while it is looked at.
+        if (!inFlight)
+            now = FileStamp::of(m_path);
+    }
+    bool conflict = false;
+    for (const SettingsWriter::Result &r : results) {
+        switch (r.kind) {
+        case SettingsWriter::Result::Kind::Committed:
+            m_stamp = r.stamp;
+            m_uncommitted.erase(
+                std::remove_if(m_uncommitted.begin(), m_uncommitted.end(),
+                               [&](const Change &c) { return c.sequence <= r.sequence; }),
+                m_uncommitted.end());
+            break;
+        case SettingsWriter::Result::Kind::Failed:
+            // The document goes back to what is on disk; nothing of it is taken as saved.
+            m_uncommitted.clear();
+            {
+                const auto lock = m_writer->lock();
+                m_channel->pending = false;
+            }
+            if (!r.reported && m_unreported.isEmpty())
+                m_unreported = r.message;
+            m_loaded = false;
+            break;
+        case SettingsWriter::Result::Kind::Conflict:
+            conflict = true;
+            break;
+        }
+    }
+    if (!m_loaded) {
+        reload();
+        return;
+    }
+    if (inFlight || (!conflict && now == m_stamp))
+        return;
+    // Another program changed the file: read it again and put the writes not yet committed
+    // on top of it, as each of them would have been applied to the file it found.
+    reload();
+    for (const Change &c : m_uncommitted) {
+        if (c.remove)
+            m_content.removeKey(c.section, c.key);
+        else
+            m_content.setValue(c.section, c.key, c.value);
+    }
+    if (!m_uncommitted.empty()) {
+        const auto lock = m_writer->lock();
+        m_writer->submit(*m_channel, m_content.bytes(), m_sequence, m_stamp);
+    }
+}
+
+void IniFile::reportFailure()
+{
+    if (m_unreported.isEmpty() || m_reporting)
+        return;
+    // Writes stay refused while the report is shown: its own event loop may carry out the
+    // next step of the operation that wrote, which must end there and not write again.
+    const QString message = m_unreported;
+    m_reporting = true;
+    m_writer->report(message);
+    m_reporting = false;
+    m_unreported.clear();
+}
+
+void IniFile::beforeWrite()
+{
+    refresh();
+    if (!m_unreported.isEmpty())
+        throw WriteRefused(m_unreported);
+    // A file that exists but cannot be read is refused rather than taken as empty, which
+    // would throw its contents away.
+    if (m_unreadable)
+        throw refusedWrite(m_path);
+}
+
+void IniFile::changed(Change change)
+{
+    if (!m_writer) {
+        try {
+            replaceFile(m_path, m_content.bytes());
+        } catch (const AppError &) {
+            reload();
+            throw;
+        }
+        m_stamp = FileStamp::of(m_path);
+        return;
+    }
+    change.sequence = ++m_sequence;
+    m_uncommitted.push_back(std::move(change));
+    const auto lock = m_writer->lock();
+    m_writer->submit(*m_channel, m_content.bytes(), m_sequence, m_stamp);
+}
+
+QByteArray IniFile::ReadString(const QString &section, const QString &key,
+                               const QByteArray &defaultValue) const
+{
+    refresh();
+    return m_content.read(IniContent::nameBytes(section), IniContent::nameBytes(key), defaultValue);
+}
+
 void IniFile::WriteString(const QString &section, const QString &key, const QByteArray &value)
 {
-    bool exists = false;
-    const QByteArray before = currentBytes(m_path, &exists);
-    const QByteArray sectionName = nameBytes(section);
-    const QByteArray keyName = nameBytes(key);
-    const QByteArray stored = storableValue(value);
-    // The value that is already there is found without taking the file apart line by line.
-    const QByteArray text = IniDocument::gbkText(before);
-    const auto raw = findRawValue(text, sectionName, keyName);
-    if (raw && IniSyntax::trimmed(*raw) == IniSyntax::trimmed(stored))
-        return;
-    IniDocument doc(before);
-    if (!doc.setValue(sectionName, keyName, stored))
-        return;
-    const QByteArray after = doc.bytes();
-    if (exists && after == before)
-        return;
-    replaceFile(m_path, after);
+    beforeWrite();
+    Change change;
+    change.section = IniContent::nameBytes(section);
+    change.key = IniContent::nameBytes(key);
+    change.value = IniContent::storableValue(value);
+    if (m_content.setValue(change.section, change.key, change.value))
+        changed(std::move(change));
 }
 
 void IniFile::DeleteKey(const QString &section, const QString &key)
 {
-    bool exists = false;
-    const QByteArray before = currentBytes(m_path, &exists);
-    const QByteArray sectionName = nameBytes(section);
-    const QByteArray keyName = nameBytes(key);
-    // A grid rebuild deletes up to 256 keys that are mostly not there.
-    if (!exists || !findRawValue(IniDocument::gbkText(before), sectionName, keyName))
-        return;
-    IniDocument doc(before);
-    if (doc.removeKey(sectionName, keyName))
-        replaceFile(m_path, doc.bytes());
+    beforeWrite();
+    Change change;
+    change.remove = true;
+    change.section = IniContent::nameBytes(section);
+    change.key = IniContent::nameBytes(key);
+    if (m_content.removeKey(change.section, change.key))
+        changed(std::move(change));
 }
 
 bool IniFile::parseInteger(const QByteArray &value, int *result)

@@ -1,16 +1,38 @@
 #pragma once
 
+#include "FileStamp.h"
+#include "IniContent.h"
+#include "SettingsWriter.h"
+
 #include <QByteArray>
 #include <QString>
 
-// One settings file with the Windows private-profile rules on GBK bytes. There is no cached
-// copy: every read reads the file, every write replaces it at once (temporary file + rename).
-// Section and key names are given as text and matched in their GBK form; values are GBK bytes.
-// A refused write throws AppError("Unable to write to <full path>") and leaves the file as it was.
+#include <memory>
+#include <vector>
+
+class QObject;
+
+// One settings file with the Windows private-profile rules on GBK bytes, held as a parsed
+// document. A read is served from the document after checking that the file on disk is still
+// the one parsed (identity, size, modification time), so a change made by another program is
+// seen by the next read. A write changes the document at once, so every later read sees it.
+//
+// Without a writer a write also replaces the file at once (temporary file + rename); a
+// refused write throws AppError("Unable to write to <full path>") and leaves the file and the
+// document as they were. With a writer the file is committed behind the caller by the
+// writer's thread; a commit that fails rolls the document back to the file on disk, is
+// reported once through the writer, and makes the writes that come before that report throw
+// WriteRefused (already reported), so that the operation that wrote ends there.
+//
+// Section and key names are given as text and matched in their GBK form; values are GBK
+// bytes. The store belongs to the thread that made it.
 class IniFile final
 {
 public:
-    explicit IniFile(QString path);
+    explicit IniFile(QString path, SettingsWriter *writer = nullptr);
+    ~IniFile();
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
 
     const QString &path() const { return m_path; }
 
@@ -28,9 +50,40 @@ public:
 
     void DeleteKey(const QString &section, const QString &key);
 
+    // Commits of this file that failed so far; may be read from any thread.
+    quint64 failureCount() const;
+
     // The program's integer rule on a value already read.
     static bool parseInteger(const QByteArray &value, int *result);
 
 private:
+    struct Change
+    {
+        bool remove = false;
+        QByteArray section;
+        QByteArray key;
+        QByteArray value;
+        quint64 sequence = 0;
+    };
+
+    void refresh() const;
+    void reload() const;
+    void beforeWrite();
+    void changed(Change change);
+    void reportFailure();
+
     QString m_path;
+    SettingsWriter *m_writer;
+    std::shared_ptr<SettingsWriter::Channel> m_channel; // shared with the writer
+    std::unique_ptr<QObject> m_context; // where the writer's news is carried out
+
+    mutable bool m_loaded = false;
+    mutable bool m_unreadable = false; // exists but cannot be read: never overwritten
+    mutable FileStamp m_stamp;
+    mutable IniContent m_content;
+    // Writes not yet on disk, replayed onto the file when another program changed it.
+    mutable std::vector<Change> m_uncommitted;
+    mutable quint64 m_sequence = 0;
+    mutable QString m_unreported; // a failed commit whose report is still to be shown
+    bool m_reporting = false;
 };

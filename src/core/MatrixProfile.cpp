@@ -1,6 +1,7 @@
 #include "MatrixProfile.h"
 
 #include "IniFile.h"
+#include "ProfileSettings.h"
 
 #include <QMutexLocker>
 
@@ -71,11 +72,6 @@ QString outputName(int output)
 
 namespace {
 
-QString key(const char *name)
-{
-    return QString::fromUtf8(name);
-}
-
 // The grid and the switching code need a real entry, so a stored index past either end of
 // its list selects the nearest entry instead of none.
 int clampedIndex(int index, const QStringList &items)
@@ -102,32 +98,27 @@ void LoadProfile(const IniFile &file, MatrixProfile &p)
 {
     QMutexLocker lock(&p.mutex);
     const bool sd = p.kind == MatrixProfile::Kind::SD;
-    const QString layout = key(Keys::Layout);
-    const QString code = key(Keys::Code);
+    const ProfileSettings settings(file);
 
-    p.ColumnIndex = clampedIndex(file.ReadInteger(layout, key(Keys::Columns), sd ? 7 : 0),
-                                 ProfileLists::columnItems(p.kind));
-    p.RowIndex = clampedIndex(file.ReadInteger(layout, key(Keys::Rows), sd ? 7 : 0),
-                              ProfileLists::rowItems(p.kind));
-    p.InputCount = file.ReadString(layout, key(Keys::Inputs), "24");
+    p.ColumnIndex
+        = clampedIndex(settings.columnIndex(sd ? 7 : 0), ProfileLists::columnItems(p.kind));
+    p.RowIndex = clampedIndex(settings.rowIndex(sd ? 7 : 0), ProfileLists::rowItems(p.kind));
+    p.InputCount = settings.inputCount();
     if (parseInputCount(p.InputCount) == 0)
         p.InputCount = "24";
-    p.IntervalIndex = clampedIndex(file.ReadInteger(layout, key(Keys::Interval), 2),
-                                   ProfileLists::intervalItems());
+    p.IntervalIndex = clampedIndex(settings.intervalIndex(), ProfileLists::intervalItems());
 
-    p.InputPos = file.ReadInteger(code, key(Keys::InputPos), 2);
-    p.OutputPos = file.ReadInteger(code, key(Keys::OutputPos), 4);
-    p.Conv15 = file.ReadString(code, key(Keys::Conv15), "0F");
-    p.ZeroIsOne = file.ReadBool(code, key(Keys::ZeroIsOne), false);
-    p.UseChecksum = file.ReadBool(code, key(Keys::Checksum), true);
-    p.UseTemplate = file.ReadBool(code, key(Keys::UseTemplate), false);
-    for (int slot = 1; slot <= int(p.StrCodes.size()); ++slot)
-        p.StrCodes[size_t(slot - 1)] = file.ReadString(code, Keys::strCode(slot), QByteArray());
+    const ProfileSettings::CommandTemplate t = settings.commandTemplate(true);
+    p.InputPos = t.inputPos;
+    p.OutputPos = t.outputPos;
+    p.Conv15 = t.conv15;
+    p.ZeroIsOne = t.zeroIsOne;
+    p.UseChecksum = t.useChecksum;
+    p.UseTemplate = t.useTemplate;
+    p.StrCodes = t.strCodes;
 
-    const QString route = key(Keys::RouteRecord);
     for (int output = 1; output <= int(p.RouteRecord.size()); ++output)
-        p.RouteRecord[size_t(output - 1)]
-            = file.ReadString(route, Keys::routeKey(output), QByteArray());
+        p.RouteRecord[size_t(output - 1)] = settings.routeEntry(output, QByteArray());
 }
 
 QByteArray modeLetterFor(int code)
@@ -146,8 +137,7 @@ QByteArray modeLetterFor(int code)
 
 void LoadModeLetter(const IniFile &file, MatrixProfile &p)
 {
-    const QByteArray letter
-        = modeLetterFor(file.ReadInteger(key(Keys::Code), key(Keys::ModeCode), 2));
+    const QByteArray letter = modeLetterFor(ProfileSettings(file).modeCode());
     QMutexLocker lock(&p.mutex);
     p.ModeLetter = letter;
 }

@@ -9,7 +9,9 @@
 #include "LiveControls.h"
 #include "MainView.h"
 #include "MatrixProfile.h"
+#include "ProfileSettings.h"
 #include "Prompts.h"
+#include "SettingsWatch.h"
 #include "SwitchCommand.h"
 
 #include <QString>
@@ -49,6 +51,8 @@ void BlockSwitchWorker::run()
 void BlockSwitchWorker::switchBlock()
 {
     const LinkWatch watch(m_ctx.links);
+    // A route record that cannot be committed was reported when its commit failed.
+    const SettingsWatch records(m_ctx.ConfigVGAIni);
     // The cells are paced from the first send (switchCell): a later send's wait for the UI
     // thread and the cell's queued work come out of the pause instead of adding to it.
     m_firstSent = false;
@@ -65,7 +69,7 @@ void BlockSwitchWorker::switchBlock()
 
     for (int r = start.row; r <= end.row; ++r) {
         for (int c = start.column; c <= end.column; ++c) {
-            if (isInterruptionRequested() || m_recordRefused->load())
+            if (isInterruptionRequested() || m_recordRefused->load() || records.failed())
                 return;
             // The column count is read again for every cell: a rebuild of the grid in the
             // middle of a block renumbers the remaining cells.
@@ -137,8 +141,9 @@ void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
             ctx.hd.RouteRecord[n] = name;
             ctx.view.updateCell(n);
             try {
-                ctx.ConfigVGAIni.WriteString(QString::fromUtf8(Keys::RouteRecord),
-                                             Keys::routeKey(output), ctx.hd.RouteRecord[n]);
+                ProfileSettings(ctx.ConfigVGAIni).setRouteEntry(output, ctx.hd.RouteRecord[n]);
+            } catch (const WriteRefused &) {
+                refused->store(true);
             } catch (const AppError &e) {
                 // Set before the box is shown: the box's own event loop carries out the
                 // next cell's queued steps, which must find the block already ended.

@@ -5,11 +5,42 @@
 #include "MatrixProfile.h"
 #include "SwitchCommand.h"
 
+#include <QFile>
 #include <QMutexLocker>
+#include <QSaveFile>
 
 #include <algorithm>
 
 namespace PatrolPlan {
+
+void saveFile(const QString &path, const QList<QByteArray> &lines)
+{
+    // Unbuffered: a full disk then refuses the bytes in write() itself, where it is seen.
+    // Buffered, the failure would come in commit()'s flush, which does not count it, and the
+    // cut-short copy would replace the old plan.
+    const QByteArray bytes = joinLines(lines);
+    QSaveFile file(path);
+    const bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
+        && file.commit();
+    if (!done)
+        throw AppError(Messages::unableToWrite(path));
+}
+
+QList<QByteArray> loadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    // A plan of every input for every output of the largest matrix is a few hundred KB; a
+    // larger file is not a plan, and laying out megabytes in Memo1 takes seconds and hundreds
+    // of MB.
+    if (file.size() > MaxFileBytes)
+        throw AppError(QStringLiteral("巡检方案文件过大（%1字节），最大支持%2字节。")
+                           .arg(file.size())
+                           .arg(MaxFileBytes));
+    return splitLines(file.readAll());
+}
 
 QList<QByteArray> splitLines(const QByteArray &text)
 {

@@ -42,6 +42,12 @@ inline constexpr qint64 MaxCommands = 1000000;
 // outputs is about 250 KB).
 inline constexpr qint64 MaxFileBytes = 1 << 20;
 
+// A plan file: written whole and atomically (a failure throws "Unable to write to <path>" and
+// leaves the old file), read back as lines (a file that cannot be opened or is larger than
+// MaxFileBytes throws AppError).
+void saveFile(const QString &path, const QList<QByteArray> &lines);
+QList<QByteArray> loadFile(const QString &path);
+
 // Why the plan cannot run, or empty when it can: a plan needs at least one line, every line
 // needs a ">" before its output, and the table must stay within MaxCommands.
 QString problem(const QList<QByteArray> &lines);

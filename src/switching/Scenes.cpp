@@ -9,7 +9,10 @@
 #include "MainView.h"
 #include "OperationProgress.h"
 #include "PaceClock.h"
+#include "ProfileSettings.h"
 #include "Prompts.h"
+#include "SceneSettings.h"
+#include "SettingsWatch.h"
 #include "SwitchCommand.h"
 #include "UiPause.h"
 
@@ -57,7 +60,7 @@ QList<Scenes::Route> Scenes::storedRoutes(const QString &section, int limit) con
     static const QByteArray Absent("\n");
     QList<Route> routes;
     for (int n = 1; n <= Channels && routes.size() < limit; ++n) {
-        const QByteArray entry = m_ctx.SaveIni.ReadString(section, Keys::routeKey(n), Absent);
+        const QByteArray entry = SceneSettings(m_ctx.SaveIni).entry(section, n, Absent);
         if (entry == Absent)
             break;
         routes.append({n, entry});
@@ -68,11 +71,10 @@ QList<Scenes::Route> Scenes::storedRoutes(const QString &section, int limit) con
 void Scenes::save(MatrixProfile::Kind kind, const QString &section)
 {
     const int count = layout(kind).outputs;
-    const IniFile &file = kind == MatrixProfile::Kind::HD ? m_ctx.ConfigVGAIni : m_ctx.ConfigIni;
-    for (int n = 1; n <= count; ++n) {
-        const QString key = Keys::routeKey(n);
-        m_ctx.SaveIni.WriteString(section, key, file.ReadString(Keys::RouteRecord, key, "0"));
-    }
+    const ProfileSettings file(kind == MatrixProfile::Kind::HD ? m_ctx.ConfigVGAIni
+                                                               : m_ctx.ConfigIni);
+    for (int n = 1; n <= count; ++n)
+        SceneSettings(m_ctx.SaveIni).setEntry(section, n, file.routeEntry(n, "0"));
 }
 
 void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
@@ -86,6 +88,9 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
     // later commands would be dropped without a word: the recall ends there when no link is
     // left, as it does when its own write meets the failure (reported when it happened).
     const LinkWatch watch(m_ctx.links);
+    // A route record that cannot be committed is reported when the commit fails; the recall
+    // ends there, as it does when a write is refused at once.
+    const SettingsWatch records(file);
     // Clicks and hot keys wait for the whole recall, not only for each pause.
     const UiPause::Hold hold;
 
@@ -115,9 +120,9 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
             break;
         }
         watch.check();
-        const QString key = Keys::routeKey(n);
-        const QByteArray entry = m_ctx.SaveIni.ReadString(section, key, "0");
-        file.WriteString(Keys::RouteRecord, key, entry);
+        records.check();
+        const QByteArray entry = SceneSettings(m_ctx.SaveIni).entry(section, n);
+        ProfileSettings(file).setRouteEntry(n, entry);
         prof.RouteRecord[size_t(n - 1)] = entry;
         if (hd)
             m_ctx.view.updateCell(n - 1);

@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "Links.h"
 #include "MainView.h"
+#include "ProfileSettings.h"
 #include "Prompts.h"
 #include "SwitchCommand.h"
 #include "WindowPlacement.h"
@@ -57,16 +58,6 @@ const char *const HelpLines[] = {
 };
 
 const char *const DesignSlots[10] = {"F2", "00", "01", "22", "02", "00", "01", "", "", ""};
-
-QString section()
-{
-    return QString::fromUtf8(Keys::Code);
-}
-
-QString key(const char *name)
-{
-    return QString::fromUtf8(name);
-}
 
 // Positions outside 1..10 exist only in hand-edited files; they are shown as the nearest
 // valid slot, so that saving stores what the dialog shows.
@@ -255,22 +246,20 @@ void CommandSettingsDialog::openFor(MatrixProfile::Kind kind)
 void CommandSettingsDialog::loadFor(MatrixProfile::Kind kind)
 {
     m_saveButton->setProperty("hint", kind == MatrixProfile::Kind::SD ? SdHint : HdHint);
-    const IniFile &file = targetFile();
+    const ProfileSettings file(targetFile());
     const bool hd = target().kind == MatrixProfile::Kind::HD;
 
-    m_conv15Edit->setText(Gbk::decode(file.ReadString(section(), key(Keys::Conv15), "0F")));
-    m_zeroToOne->setChecked(file.ReadBool(section(), key(Keys::ZeroIsOne), false));
-    m_check->setChecked(file.ReadBool(section(), key(Keys::Checksum), hd));
-    m_checkCode->setChecked(file.ReadBool(section(), key(Keys::UseTemplate), false));
-    m_inputSlot->setCurrentIndex(
-        positionIndex(file.ReadInteger(section(), key(Keys::InputPos), 2)));
-    m_outputSlot->setCurrentIndex(
-        positionIndex(file.ReadInteger(section(), key(Keys::OutputPos), 4)));
+    const ProfileSettings::CommandTemplate stored = file.commandTemplate(hd);
+    m_conv15Edit->setText(Gbk::decode(stored.conv15));
+    m_zeroToOne->setChecked(stored.zeroIsOne);
+    m_check->setChecked(stored.useChecksum);
+    m_checkCode->setChecked(stored.useTemplate);
+    m_inputSlot->setCurrentIndex(positionIndex(stored.inputPos));
+    m_outputSlot->setCurrentIndex(positionIndex(stored.outputPos));
     for (int n = 1; n <= 10; ++n)
-        m_slotEdits[size_t(n - 1)]->setText(
-            Gbk::decode(file.ReadString(section(), Keys::strCode(n), QByteArray())));
+        m_slotEdits[size_t(n - 1)]->setText(Gbk::decode(stored.strCodes[size_t(n - 1)]));
 
-    const int code = file.ReadInteger(section(), key(Keys::ModeCode), 2);
+    const int code = file.modeCode();
     if (code >= 1 && code <= 3) {
         {
             QMutexLocker lock(&target().mutex);
@@ -297,7 +286,7 @@ void CommandSettingsDialog::storeDefaultMode(int code)
             QMutexLocker lock(&target().mutex);
             target().ModeLetter = modeLetterFor(code);
         }
-        targetFile().WriteInteger(section(), key(Keys::ModeCode), code);
+        ProfileSettings(targetFile()).setModeCode(code);
     });
 }
 
@@ -305,7 +294,7 @@ void CommandSettingsDialog::saveSettings()
 {
     guarded(m_ctx.prompts, [&] {
         MatrixProfile &profile = target();
-        IniFile &file = targetFile();
+        ProfileSettings file(targetFile());
         // Each value reaches the file before the builders see it in memory, so a failed
         // write leaves the profile as the file has it from that value on.
         auto inMemory = [&profile](auto assign) {
@@ -313,33 +302,33 @@ void CommandSettingsDialog::saveSettings()
             assign();
         };
         const bool useTemplate = m_checkCode->isChecked();
-        file.WriteBool(section(), key(Keys::UseTemplate), useTemplate);
+        file.setUseTemplate(useTemplate);
         inMemory([&] { profile.UseTemplate = useTemplate; });
         m_ctx.view.setTemplateChecked(profile.kind, useTemplate);
 
         const bool zeroIsOne = m_zeroToOne->isChecked();
-        file.WriteBool(section(), key(Keys::ZeroIsOne), zeroIsOne);
+        file.setZeroIsOne(zeroIsOne);
         inMemory([&] { profile.ZeroIsOne = zeroIsOne; });
 
         const bool useChecksum = m_check->isChecked();
-        file.WriteBool(section(), key(Keys::Checksum), useChecksum);
+        file.setUseChecksum(useChecksum);
         inMemory([&] { profile.UseChecksum = useChecksum; });
 
         const QByteArray conv15 = Gbk::encode(m_conv15Edit->text());
-        file.WriteString(section(), key(Keys::Conv15), conv15);
+        file.setConv15(conv15);
         inMemory([&] { profile.Conv15 = conv15; });
 
         const int inputPos = m_inputSlot->currentIndex() + 1;
-        file.WriteInteger(section(), key(Keys::InputPos), inputPos);
+        file.setInputPos(inputPos);
         inMemory([&] { profile.InputPos = inputPos; });
 
         const int outputPos = m_outputSlot->currentIndex() + 1;
-        file.WriteInteger(section(), key(Keys::OutputPos), outputPos);
+        file.setOutputPos(outputPos);
         inMemory([&] { profile.OutputPos = outputPos; });
 
         for (size_t n = 0; n < m_slotEdits.size(); ++n) {
             const QByteArray slot = Gbk::encode(m_slotEdits[n]->text());
-            file.WriteString(section(), Keys::strCode(int(n) + 1), slot);
+            file.setStrCode(int(n) + 1, slot);
             inMemory([&] { profile.StrCodes[n] = slot; });
         }
         accept();

@@ -9,6 +9,7 @@
 #include "IniSyntax.h"
 #include "MainView.h"
 #include "MatrixProfile.h"
+#include "ProfileSettings.h"
 #include "Prompts.h"
 #include "SwitchCommand.h"
 #include "WindowPlacement.h"
@@ -48,14 +49,17 @@ const Mode Modes[5] = {
     {"矩阵输出显示名称设置", MatrixProfile::Kind::HD, true, "修改显示名称：高清矩阵输出设置"},
 };
 
-QString sectionOf(const Mode &mode)
+QByteArray storedName(const ProfileSettings &file, const Mode &mode, int n)
 {
-    return QString::fromUtf8(mode.outputs ? Keys::OutputNames : Keys::InputNames);
+    return mode.outputs ? file.outputName(n) : file.inputName(n);
 }
 
-QString keyOf(const Mode &mode, int n)
+void storeName(ProfileSettings &file, const Mode &mode, int n, const QByteArray &name)
 {
-    return mode.outputs ? Keys::outputName(n) : Keys::inputName(n);
+    if (mode.outputs)
+        file.setOutputName(n, name);
+    else
+        file.setInputName(n, name);
 }
 
 int number(const QString &text)
@@ -197,7 +201,7 @@ IniFile &DisplayNamesDialog::modeFile(int mode) const
 void DisplayNamesDialog::loadMode(int mode)
 {
     const Mode &m = Modes[mode];
-    const IniFile &file = modeFile(mode);
+    const ProfileSettings file(modeFile(mode));
     CreateNameEdits();
     for (int n = 1; n <= EditCount; ++n) {
         if (n > modeCount(mode)) {
@@ -205,8 +209,7 @@ void DisplayNamesDialog::loadMode(int mode)
             continue;
         }
         setEditShown(n, true);
-        m_nameEdits[size_t(n)]->setText(
-            Gbk::decode(file.ReadString(sectionOf(m), keyOf(m, n), QByteArray::number(n))));
+        m_nameEdits[size_t(n)]->setText(Gbk::decode(storedName(file, m, n)));
     }
     fitContentTo(modeCount(mode));
     m_nameMode = mode;
@@ -218,7 +221,7 @@ void DisplayNamesDialog::saveNames()
     if (m_nameMode == 0)
         return;
     const Mode &m = Modes[m_nameMode];
-    IniFile &file = modeFile(m_nameMode);
+    ProfileSettings file(modeFile(m_nameMode));
     // There are 256 edits whatever an editable count box holds.
     const int count = qMin(modeCount(m_nameMode), EditCount);
     refuseNamesGbkCannotHold(count);
@@ -229,7 +232,7 @@ void DisplayNamesDialog::saveNames()
         // otherwise "DVD " would be "DVD " until the next start and "DVD" after it.
         const QByteArray stored = IniSyntax::trimmed(Gbk::encode(edit->text())).toByteArray();
         const QByteArray name = IniSyntax::valueOf(stored);
-        file.WriteString(sectionOf(m), keyOf(m, n), stored);
+        storeName(file, m, n, stored);
         const QString shown = Gbk::decode(name);
         if (edit->text() != shown)
             edit->setText(shown);

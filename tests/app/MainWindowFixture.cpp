@@ -19,6 +19,8 @@ MainWindowFixture::~MainWindowFixture()
 
 QByteArray MainWindowFixture::fileBytes(const QString &name) const
 {
+    if (m_form)
+        m_form->flushSettings();
     QFile f(m_dir.filePath(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

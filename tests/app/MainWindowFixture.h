@@ -22,8 +22,9 @@ public:
     ~MainWindowFixture();
 
     QString folder() const { return m_dir.path(); }
-    IniFile config() const { return IniFile(m_dir.filePath(QStringLiteral("Config"))); }
-    IniFile configVGA() const { return IniFile(m_dir.filePath(QStringLiteral("ConfigVGA"))); }
+    // The files as the disk has them once the window's pending writes are committed.
+    IniFile config() const { return flushed(QStringLiteral("Config")); }
+    IniFile configVGA() const { return flushed(QStringLiteral("ConfigVGA")); }
     QByteArray fileBytes(const QString &name) const;
     bool fileExists(const QString &name) const;
 
@@ -50,6 +51,13 @@ public:
     QList<int> exitCodes;
 
 private:
+    IniFile flushed(const QString &name) const
+    {
+        if (m_form)
+            m_form->flushSettings();
+        return IniFile(m_dir.filePath(name));
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<MainWindow> m_form;
 };

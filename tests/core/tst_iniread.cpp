@@ -18,6 +18,8 @@ private slots:
     void readString();
     void unicodeFiles_data();
     void unicodeFiles();
+    void secondMarkIsText_data();
+    void secondMarkIsText();
     void missingFile();
     void parseInteger_data();
     void parseInteger();
@@ -164,6 +166,35 @@ void TstIniRead::unicodeFiles()
     const IniFile ini(fileWith(content));
     QCOMPARE(ini.ReadString(QStringLiteral("输出名称设置"), QStringLiteral("OUTPUT1"), "?"),
              gbk("电脑"));
+}
+
+void TstIniRead::secondMarkIsText_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray utf8Mark("\xEF\xBB\xBF");
+    QTest::newRow("utf-8, at the start") << QByteArray(utf8Mark + utf8Mark + "[a]\r\nk=1\r\n");
+    QTest::newRow("utf-8, on a later line")
+        << QByteArray(utf8Mark + "[b]\r\nx=1\r\n" + utf8Mark + "[a]\r\nk=1\r\n");
+    QByteArray le("\xFF\xFE\xFF\xFE");
+    for (const char c : QByteArray("[a]\r\nk=1\r\n"))
+        le += QByteArray(1, c) + '\0';
+    QTest::newRow("utf-16 le, at the start") << le;
+}
+
+// A byte-order mark after the file's own is a character: the line it starts is no header, so
+// the keys behind it belong to no section, for reads and writes alike.
+void TstIniRead::secondMarkIsText()
+{
+    QFETCH(QByteArray, content);
+    const QString path = fileWith(content);
+    IniFile ini(path);
+    QCOMPARE(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), "?"), QByteArray("?"));
+    ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), "2");
+    QCOMPARE(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), "?"), QByteArray("2"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // The new section goes after everything that was there, which keeps its bytes.
+    QVERIFY(f.readAll().startsWith(content));
 }
 
 void TstIniRead::missingFile()

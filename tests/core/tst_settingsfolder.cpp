@@ -1,9 +1,20 @@
 #include "SettingsFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 // Which folder holds the settings files.
 class TstSettingsFolder final : public QObject
@@ -13,6 +24,9 @@ class TstSettingsFolder final : public QObject
 private slots:
     void locate_data();
     void locate();
+    void systemPrefix_data();
+    void systemPrefix();
+    void anotherUsersInstallIsNotUsed();
 };
 
 void TstSettingsFolder::locate_data()
@@ -27,6 +41,8 @@ void TstSettingsFolder::locate_data()
     QTest::newRow("program path is a file") << QStringLiteral("afile") << QString() << false;
     // Nobody, not even root, can create files in /proc.
     QTest::newRow("unwritable program folder") << QStringLiteral("/proc") << QString() << false;
+    // Installed: the user's folder, even for a user (root) who could write there.
+    QTest::newRow("installed under /usr") << QStringLiteral("/usr/bin") << QString() << false;
 }
 
 void TstSettingsFolder::locate()
@@ -56,5 +72,86 @@ void TstSettingsFolder::locate()
                  holds.isEmpty() ? QStringList() : QStringList(holds));
 }
 
-QTEST_GUILESS_MAIN(TstSettingsFolder)
+void TstSettingsFolder::systemPrefix_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("/usr/bin") << QStringLiteral("/usr/bin") << true;
+    QTest::newRow("/usr") << QStringLiteral("/usr") << true;
+    QTest::newRow("/usr/local/bin/") << QStringLiteral("/usr/local/bin/") << true;
+    QTest::newRow("/opt/vantrelo/bin") << QStringLiteral("/opt/vantrelo/bin") << true;
+    QTest::newRow("/usr2/bin") << QStringLiteral("/usr2/bin") << false;
+    QTest::newRow("/optical") << QStringLiteral("/optical") << false;
+    QTest::newRow("/home/u/usr") << QStringLiteral("/home/u/usr") << false;
+}
+
+void TstSettingsFolder::systemPrefix()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, system);
+    QCOMPARE(SettingsFolder::isSystemPrefix(folder), system);
+}
+
+// A program folder that root owns and holds root's Config: another user must neither read
+// that file nor try to write there, and keeps settings in a folder of their own. The program
+// is run as that user: this test, copied beside the folders, started with root's rights
+// dropped to those of "nobody".
+void TstSettingsFolder::anotherUsersInstallIsNotUsed()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("users and file owners as this test needs them are those of a Unix system");
+#else
+    if (::geteuid() != 0)
+        QFAIL("this test runs the program as another user and needs root to do so");
+    constexpr uid_t Nobody = 65534;
+    QTemporaryDir base;
+    QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+    const QString program = base.filePath(QStringLiteral("prog"));
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
+    const QString config = QDir(program).filePath(QStringLiteral("Config"));
+    {
+        QFile f(config);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[a]\r\nk=root\r\n");
+    }
+    QVERIFY(::chmod(QFile::encodeName(config).constData(), 0644) == 0);
+    const QString home = base.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(::chown(QFile::encodeName(home).constData(), Nobody, Nobody) == 0);
+    const QString user = QDir(home).filePath(QStringLiteral(".config/Vantrelo"));
+    const QString copy = base.filePath(QStringLiteral("tst_settingsfolder"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0755) == 0);
+
+    QProcess child;
+    child.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(126);
+    });
+    child.start(copy, {QStringLiteral("--locate"), program, user});
+    QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(), user);
+    QVERIFY(QFileInfo(user).isDir());
+    QCOMPARE(QFileInfo(user).ownerId(), uint(Nobody));
+    // Root's own run of the same folder is the portable case and stays as it was.
+    QCOMPARE(SettingsFolder::locate(program, base.filePath(QStringLiteral("root-config"))),
+             program);
+#endif
+}
+
+int main(int argc, char **argv)
+{
+    // The program's side of anotherUsersInstallIsNotUsed: the folder it picks.
+    if (argc == 4 && std::strcmp(argv[1], "--locate") == 0) {
+        const QString chosen = SettingsFolder::locate(QString::fromLocal8Bit(argv[2]),
+                                                      QString::fromLocal8Bit(argv[3]));
+        std::printf("%s\n", qPrintable(chosen));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TstSettingsFolder test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settingsfolder.moc"

@@ -40,6 +40,8 @@ void AppUnderTest::writeFile(const QString &name, const QByteArray &bytes) const
 
 QByteArray AppUnderTest::fileBytes(const QString &name) const
 {
+    if (m_form)
+        m_form->flushSettings();
     QFile f(path(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

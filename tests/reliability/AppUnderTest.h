@@ -24,7 +24,13 @@ public:
 
     QString folder() const { return m_folder; }
     QString path(const QString &name) const;
-    IniFile file(const QString &name) const { return IniFile(path(name)); }
+    // The files as the disk has them once the window's pending writes are committed.
+    IniFile file(const QString &name) const
+    {
+        if (m_form)
+            m_form->flushSettings();
+        return IniFile(path(name));
+    }
     void writeFile(const QString &name, const QByteArray &bytes) const;
     QByteArray fileBytes(const QString &name) const;
 

@@ -13,7 +13,7 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 vantrelo_test(rel_refusedwrite
   SOURCES ${_rel_dir}/tst_refusedwrite.cpp ${_rel_dir}/MountNamespace.h ${_rel_dir}/MountNamespace.cpp
-          ${_rel_app}
+          ${_rel_dir}/LinkFaultKit.h ${_rel_dir}/LinkFaultKit.cpp ${_rel_app}
   LIBS vantrelo_app vantrelo_testsupport TIMEOUT 120 SERIAL_RUN)
 endif()
 

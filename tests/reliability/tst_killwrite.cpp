@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <climits>
+
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -57,6 +59,50 @@ QString wrongValues(const QDir &dir, int finished, bool *cutShort)
     return {};
 }
 
+// With the writes committed behind the writer, each file on its own is as after some prefix of
+// the writes to that file: its entries hold round r + 1 up to some point and round r after it,
+// every value whole. Returns the round r + 1 reached in `reached`.
+QString wrongFile(const QDir &dir, const QString &file, int *reached)
+{
+    const QList<WriterPlan::Entry> plan = WriterPlan::writes();
+    const QByteArray missing = "<missing>";
+    const IniFile ini(fileOf(dir, file));
+    int previous = -1;
+    int lowest = INT_MAX;
+    int highest = 0;
+    for (int i = 0; i < plan.size(); ++i) {
+        const WriterPlan::Entry &e = plan[i];
+        if (e.file != file)
+            continue;
+        const QByteArray v = ini.ReadString(e.section, e.key, missing);
+        const int round = v == missing ? 0 : v.left(v.indexOf(':')).toInt();
+        if (round > 0 && v != WriterPlan::valueFor(round, i))
+            return QStringLiteral("%1 [%2] %3 torn").arg(file, e.section, e.key);
+        if (previous >= 0 && round > previous)
+            return QStringLiteral("%1 [%2] %3 newer than the key before it")
+                .arg(file, e.section, e.key);
+        previous = round;
+        lowest = qMin(lowest, round);
+        highest = qMax(highest, round);
+    }
+    if (highest - lowest > 1)
+        return QStringLiteral("%1 mixes rounds %2 and %3").arg(file).arg(lowest).arg(highest);
+    if (file == QStringLiteral("Config")) {
+        const int finished = ini.ReadInteger(WriterPlan::RoundSection, WriterPlan::RoundKey, 0);
+        // The round key follows the round's last write: in the middle of round r + 1 it holds
+        // r; once all of Config's keys hold r + 1, it holds r or r + 1.
+        const bool valid = highest > lowest ? finished == lowest
+                                            : (finished == highest || finished == highest - 1);
+        if (!valid)
+            return QStringLiteral("Config finished round %1 with keys of %2..%3")
+                .arg(finished)
+                .arg(lowest)
+                .arg(highest);
+    }
+    *reached = highest;
+    return {};
+}
+
 // Every line is a section header or a key line, and no key appears twice in its section.
 QString badLines(const QString &path)
 {
@@ -93,11 +139,20 @@ class KilledWriter final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void everyFileStaysWhole_data();
     void everyFileStaysWhole();
 };
 
+void KilledWriter::everyFileStaysWhole_data()
+{
+    QTest::addColumn<bool>("behind");
+    QTest::newRow("each write replaces the file") << false;
+    QTest::newRow("writes committed behind the writer") << true;
+}
+
 void KilledWriter::everyFileStaysWhole()
 {
+    QFETCH(bool, behind);
     QTemporaryDir dir;
     const QDir folder(dir.path());
     const QStringList names {QStringLiteral("Config"), QStringLiteral("ConfigVGA"),
@@ -108,7 +163,9 @@ void KilledWriter::everyFileStaysWhole()
     for (int kill = 1; kill <= Kills; ++kill) {
         QProcess writer;
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writer.start(QStringLiteral(WRITER_PATH), {dir.path()});
+        writer.start(QStringLiteral(WRITER_PATH),
+                     behind ? QStringList {QStringLiteral("--behind"), dir.path()}
+                            : QStringList {dir.path()});
         QVERIFY(writer.waitForStarted());
         // Killed only once it is at work: a slow start (a sanitizer build) must not make the
         // kills land before the first write.
@@ -128,10 +185,23 @@ void KilledWriter::everyFileStaysWhole()
             const QString bad = badLines(folder.filePath(name));
             QVERIFY2(bad.isEmpty(), qPrintable(where + bad));
         }
-        bool inRound = false;
-        const QString wrong = wrongValues(folder, finished, &inRound);
-        QVERIFY2(wrong.isEmpty(), qPrintable(where + wrong));
-        cutShort += inRound;
+        if (behind) {
+            // Each file is committed on its own, so "cut short" means files left at different
+            // points of the writer's work.
+            QSet<int> reachedRounds;
+            for (const QString &name : names) {
+                int reached = 0;
+                const QString wrong = wrongFile(folder, name, &reached);
+                QVERIFY2(wrong.isEmpty(), qPrintable(where + wrong));
+                reachedRounds.insert(reached);
+            }
+            cutShort += reachedRounds.size() > 1;
+        } else {
+            bool inRound = false;
+            const QString wrong = wrongValues(folder, finished, &inRound);
+            QVERIFY2(wrong.isEmpty(), qPrintable(where + wrong));
+            cutShort += inRound;
+        }
         QVERIFY2(finished >= lastFinished, qPrintable(where + QStringLiteral("went backwards")));
         lastFinished = finished;
     }

@@ -6,8 +6,10 @@
 #include "CommandSettingsDialog.h"
 #include "DisplayNamesDialog.h"
 #include "Gbk.h"
+#include "LinkFaultKit.h"
 #include "MatrixProfile.h"
 #include "MountNamespace.h"
+#include "Pty.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -136,6 +139,8 @@ private Q_SLOTS:
     void saveIsRefused();
     void planSaveIsRefused_data();
     void planSaveIsRefused();
+    void stepwiseOperationEnds_data();
+    void stepwiseOperationEnds();
 
 private:
     void prepare(AppUnderTest &app, Operation op);
@@ -309,7 +314,11 @@ void RefusedWrite::saveIsRefused()
     }
 
     perform(app, op);
+    // The save is committed behind the window: its failure is reported once, when the commit
+    // meets the refusal.
     const QString target = QFileInfo(app.path(targetFile(op))).absoluteFilePath();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.prompts.errors().isEmpty(), 10000);
+    QTest::qWait(200);
     QCOMPARE(app.prompts.errors(), QStringList {Messages::unableToWrite(target)});
 
     // Whole files, each value old or new, and nothing left behind in the folder.
@@ -318,19 +327,21 @@ void RefusedWrite::saveIsRefused()
             QCOMPARE(app.fileBytes(n), before[n]);
     QString broken = brokenValues(app.file(targetFile(op)), expectations(op), false);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    // What the window holds went back to the file with it: nothing shows as saved.
     QString disagrees = memoryDisagrees(app, op);
     QVERIFY2(disagrees.isEmpty(), qPrintable(disagrees));
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(QStringLiteral("filler"));
     QCOMPARE(left, existing);
-    if (op == Operation::CommandSettings)
-        QVERIFY(app.find<QDialog>(QStringLiteral("Form3"))->isVisible()); // stays open
 
     // The program goes on: once the folder takes writes again, the same save goes through.
     readOnly.release();
     QFile::remove(filler);
     app.prompts.shown.clear();
+    typeNewValues(app, op);
     perform(app, op);
+    app.form().flushSettings();
+    QCoreApplication::processEvents();
     QVERIFY2(app.prompts.errors().isEmpty(), qPrintable(app.prompts.errors().join('\n')));
     broken = brokenValues(app.file(targetFile(op)), expectations(op), true);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
@@ -391,6 +402,65 @@ void RefusedWrite::planSaveIsRefused()
                             .arg(oldPlan.size())));
     QCOMPARE(app.prompts.errors(), QStringList {Messages::unableToWrite(planPath)});
     QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2); // plan and filler
+}
+
+void RefusedWrite::stepwiseOperationEnds_data()
+{
+    QTest::addColumn<bool>("recall"); // else a block switch over the whole grid
+    QTest::newRow("block switch") << false;
+    QTest::newRow("scene recall") << true;
+}
+
+// The route record of a block switch or a recall is committed behind the window. When the
+// folder turns read-only in the middle, the failure is reported once, the operation ends at its
+// next step, and memory, file and grid agree on the route record the disk holds.
+void RefusedWrite::stepwiseOperationEnds()
+{
+    QFETCH(bool, recall);
+    using namespace LinkFaultKit;
+    Pty pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("settings"));
+    QVERIFY(QDir().mkpath(folder));
+    AppUnderTest app(folder);
+    prepareFolder(app, pty.slavePath());
+    IniFile save(app.path(QStringLiteral("Save")));
+    for (int n = 1; n <= Outputs; ++n)
+        save.WriteString(QStringLiteral("高清场景1"), Keys::routeKey(n), "7");
+    app.start();
+    pty.releaseSlave();
+    app.prompts.shown.clear();
+    const QByteArray input = recall ? "7" : "5";
+    QList<QByteArray> commands;
+    for (int output = 1; output <= Outputs; ++output)
+        commands << input + 'V' + QByteArray::number(output);
+
+    MountNamespace::Mount readOnly;
+    QByteArray received;
+    // Two commands out (100 ms apart), then the folder refuses every commit.
+    const auto refuseSoon = [&] {
+        received = pty.readAtLeast(6, 5000);
+        QVERIFY(readOnly.readOnly(folder));
+    };
+    if (recall) {
+        app.showTab(3);
+        QTimer::singleShot(0, &app.form(), refuseSoon);
+        app.click(QStringLiteral("LoadV1"));
+    } else {
+        app.switchBlock(0, 0, 3, 3, 5);
+        refuseSoon();
+    }
+    const QString target = QFileInfo(app.path(QStringLiteral("ConfigVGA"))).absoluteFilePath();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.prompts.errors().isEmpty(), 10000);
+    QTest::qWait(Outputs * 100 + 500); // the rest of the operation, had it gone on
+    received += drain(pty.masterFd());
+    QCOMPARE(app.prompts.errors(), QStringList {Messages::unableToWrite(target)});
+    const int sent = completeCommands(received, commands);
+    QVERIFY2(sent >= 2 && sent < Outputs, received.constData());
+    readOnly.release();
+    const QString disagreement = routeDisagreement(app);
+    QVERIFY2(disagreement.isEmpty(), qPrintable(disagreement));
 }
 
 int main(int argc, char **argv)
