@@ -228,6 +228,8 @@ void TestMainWindow::hdSetButtonStoresLayoutAndNames()
     f.find<QComboBox>("ComboRowV")->setCurrentIndex(0); // "2"
     f.find<QComboBox>("ComboInputV")->setEditText(QStringLiteral("8"));
     QTest::mouseClick(f.find<QPushButton>("BtnSetV"), Qt::LeftButton);
+    // The writes of the click are committed behind the window; read the disk once they are.
+    form.flushSettings();
 
     QCOMPARE(f.prompts.shown.size(), shownAtStart);
     QCOMPARE(f.grid()->columnCount(), 3);
@@ -277,6 +279,8 @@ void TestMainWindow::hdRebuildRemovesOutputNamesBeyondTheGrid()
     f.find<QComboBox>("ComboColV")->setCurrentIndex(columns - 2);
     f.find<QComboBox>("ComboRowV")->setCurrentIndex(rows - 2);
     QTest::mouseClick(f.find<QPushButton>("BtnSetV"), Qt::LeftButton);
+    // The writes of the click are committed behind the window; read the disk once they are.
+    f.form().flushSettings();
 
     const int kept = columns * rows;
     for (int k = 1; k <= 16; ++k)
