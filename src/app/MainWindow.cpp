@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -171,14 +172,19 @@ MainWindow::~MainWindow()
     UiPause::setTriage({});
     // Only reached in tests: the real program ends in closeEvent. A worker may be waiting on
     // this thread (a send, a message box), so its queued work keeps being carried out.
+    // The UI thread never blocks on a worker: each is told to stop, then waited for in an
+    // event loop until it has finished.
     for (const auto &w : std::as_const(m_workers))
         if (w)
-            w->requestInterruption();
+            w->cancel();
     for (const auto &w : std::as_const(m_workers)) {
-        while (w && !w->isFinished()) {
-            w->wait(QDeadlineTimer(5));
-            QCoreApplication::processEvents();
-        }
+        if (!w || w->isFinished())
+            continue;
+        const UiPause::Hold hold;
+        QEventLoop loop;
+        connect(w, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (w && !w->isFinished())
+            loop.exec();
     }
     // The pages and windows use the links, the files and the profiles, which are members and
     // would otherwise go before the child widgets; the patrol page waits for its worker, which
