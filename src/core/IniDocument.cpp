@@ -82,7 +82,7 @@ QByteArray IniDocument::gbkText(const QByteArray &fileBytes)
     const Encoding encoding = encodingOf(fileBytes);
     if (encoding == Encoding::Gbk)
         return fileBytes;
-        return toGbk(decodeUnicode(fileBytes, encoding));
+    return toGbk(decodeUnicode(fileBytes, encoding));
 }
 
 IniDocument::IniDocument(const QByteArray &fileBytes)
