@@ -36,15 +36,15 @@ ControlStrip::ControlStrip(Links &links, Prompts &prompts, IniFile &config,
     , m_linkPanel(new LinkPanel(links, prompts, config, this))
     , m_sdBox(new ProfileBox(MatrixProfile::Kind::SD, keyFilter, this))
     , m_hdBox(new ProfileBox(MatrixProfile::Kind::HD, keyFilter, this))
-    , m_button1(namedButton(QStringLiteral("Button1"), QStringLiteral("设置●●●")))
-    , m_btn2(namedButton(QStringLiteral("btn2"), QStringLiteral("打开")))
+    , m_displayNamesButton(namedButton(QStringLiteral("Button1"), QStringLiteral("设置●●●")))
+    , m_logButton(namedButton(QStringLiteral("btn2"), QStringLiteral("打开")))
 {
     setObjectName(QStringLiteral("GroupBox1"));
     setFixedHeight(113);
     m_sdBox->hide(); // the SD settings stay hidden for the whole run
 
-    QGroupBox *names
-        = buttonGroup(QStringLiteral("GroupBox6"), QStringLiteral("修改显示属性"), m_button1, this);
+    QGroupBox *names = buttonGroup(QStringLiteral("GroupBox6"), QStringLiteral("修改显示属性"),
+                                   m_displayNamesButton, this);
     // The profiles' template flags live in two check boxes nobody sees.
     m_checkCode = new QCheckBox(QStringLiteral("CheckCode"), names);
     m_checkCode->setObjectName(QStringLiteral("CheckCode"));
@@ -55,7 +55,7 @@ ControlStrip::ControlStrip(Links &links, Prompts &prompts, IniFile &config,
         c->hide();
     }
     QGroupBox *assistant
-        = buttonGroup(QStringLiteral("grp7"), QStringLiteral("中控指令&&助手"), m_btn2, this);
+        = buttonGroup(QStringLiteral("grp7"), QStringLiteral("中控指令&&助手"), m_logButton, this);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 4);

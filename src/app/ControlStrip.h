@@ -27,8 +27,8 @@ public:
     ProfileBox *hdBox() const { return m_hdBox; }
     QCheckBox *checkCode() const { return m_checkCode; }
     QCheckBox *checkCodeV() const { return m_checkCodeV; }
-    QPushButton *button1() const { return m_button1; }
-    QPushButton *btn2() const { return m_btn2; }
+    QPushButton *displayNamesButton() const { return m_displayNamesButton; }
+    QPushButton *logButton() const { return m_logButton; }
 
 private:
     LinkPanel *m_linkPanel;
@@ -36,6 +36,6 @@ private:
     ProfileBox *m_hdBox;
     QCheckBox *m_checkCode;
     QCheckBox *m_checkCodeV;
-    QPushButton *m_button1;
-    QPushButton *m_btn2;
+    QPushButton *m_displayNamesButton;
+    QPushButton *m_logButton;
 };

@@ -25,7 +25,7 @@ constexpr int KeySpacing = 8;
 constexpr int PanelMargin = 14;
 constexpr int DisplayHeight = 64;
 // chk3's distance from the bottom-left corner of the tab.
-constexpr int Chk3Inset = 8;
+constexpr int HotKeyBoxInset = 8;
 
 QLabel *makeDisplay(QWidget *parent)
 {
@@ -82,24 +82,24 @@ KeypadPanel::KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys,
     , m_prompts(prompts)
     , m_mainWindow(mainWindow)
 {
-    m_panel4 = new QFrame(this);
-    m_panel4->setObjectName(QStringLiteral("Panel4"));
-    m_panel4->setFrameShape(QFrame::Panel);
-    m_panel4->setFrameShadow(QFrame::Sunken);
+    m_keypadFrame = new QFrame(this);
+    m_keypadFrame->setObjectName(QStringLiteral("Panel4"));
+    m_keypadFrame->setFrameShape(QFrame::Panel);
+    m_keypadFrame->setFrameShadow(QFrame::Sunken);
 
-    auto *outer = new QVBoxLayout(m_panel4);
+    auto *outer = new QVBoxLayout(m_keypadFrame);
     outer->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
     outer->setSpacing(PanelMargin);
     // The keypad never stretches: the main window only moves it.
     outer->setSizeConstraint(QLayout::SetFixedSize);
-    m_panel3 = makeDisplay(m_panel4);
-    outer->addWidget(m_panel3);
+    m_display = makeDisplay(m_keypadFrame);
+    outer->addWidget(m_display);
 
     auto *grid = new QGridLayout;
     grid->setSpacing(KeySpacing);
     outer->addLayout(grid);
     for (const KeypadKey &key : KeypadKeys::all()) {
-        QPushButton *button = makeKey(key, m_panel4);
+        QPushButton *button = makeKey(key, m_keypadFrame);
         grid->addWidget(button, key.row - 1, key.column - 1);
         if (key.panelModeOnly)
             m_panelOnlyKeys << button;
@@ -108,44 +108,46 @@ KeypadPanel::KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys,
     for (int column = 0; column < KeypadKeys::Columns; ++column)
         grid->setColumnMinimumWidth(column, KeyWidth);
 
-    m_radio1 = makeModeButton("RadioButton1", QStringLiteral("面板按键"),
-                              QStringLiteral("与矩阵前面板按键操作方式一样！"), m_panel4);
-    m_radio2 = makeModeButton(
+    m_panelModeButton
+        = makeModeButton("RadioButton1", QStringLiteral("面板按键"),
+                         QStringLiteral("与矩阵前面板按键操作方式一样！"), m_keypadFrame);
+    m_composedModeButton = makeModeButton(
         "RadioButton2", QStringLiteral("模拟按键"),
         QStringLiteral(
             "【输入通道】+【AV、VGA、AUDIO】+【输出通道数】+【ENTER】  （CANCEL为清除！）"),
-        m_panel4);
-    grid->addWidget(m_radio1, 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(m_radio2, 2, KeypadKeys::Columns - 1, Qt::AlignRight | Qt::AlignVCenter);
-    m_radio1->setChecked(true);
-    connect(m_radio1, &QRadioButton::toggled, this, [this](bool on) {
+        m_keypadFrame);
+    grid->addWidget(m_panelModeButton, 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(m_composedModeButton, 2, KeypadKeys::Columns - 1,
+                    Qt::AlignRight | Qt::AlignVCenter);
+    m_panelModeButton->setChecked(true);
+    connect(m_panelModeButton, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             usePanelCodes();
     });
-    connect(m_radio2, &QRadioButton::toggled, this, [this](bool on) {
+    connect(m_composedModeButton, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             useComposedKeys();
     });
 
-    m_chk3 = new QCheckBox(QStringLiteral("使用电脑键盘快捷键控制"), this);
-    m_chk3->setObjectName(QStringLiteral("chk3"));
+    m_hotKeyBox = new QCheckBox(QStringLiteral("使用电脑键盘快捷键控制"), this);
+    m_hotKeyBox->setObjectName(QStringLiteral("chk3"));
     if (!hotKeys.available())
-        disableChk3(NullHotKeyService::unavailableText());
+        disableHotKeyBox(NullHotKeyService::unavailableText());
     // Says which keys the desktop keeps for itself; hidden while it keeps none.
-    m_chk3Notice = new QLabel(this);
-    m_chk3Notice->setObjectName(QStringLiteral("chk3Notice"));
-    m_chk3Notice->setTextFormat(Qt::PlainText);
-    m_chk3Notice->hide();
+    m_hotKeyNotice = new QLabel(this);
+    m_hotKeyNotice->setObjectName(QStringLiteral("chk3Notice"));
+    m_hotKeyNotice->setTextFormat(Qt::PlainText);
+    m_hotKeyNotice->hide();
 
     m_logic = std::make_unique<KeypadLogic>(links, static_cast<KeypadDisplay &>(*this));
     m_hotKeys
         = std::make_unique<HotKeys>(hotKeys, links, prompts, static_cast<KeypadDisplay &>(*this),
                                     static_cast<HotKeyHost &>(*this), this);
-    connect(m_chk3, &QCheckBox::toggled, this,
-            [this](bool checked) { m_hotKeys->chk3Click(checked); });
+    connect(m_hotKeyBox, &QCheckBox::toggled, this,
+            [this](bool checked) { m_hotKeys->hotKeyBoxToggled(checked); });
     // The keypad has its final size at once: the main window centres it before it is shown.
     outer->activate();
-    placeChk3();
+    placeHotKeyBox();
 }
 
 KeypadPanel::~KeypadPanel() = default;
@@ -155,39 +157,39 @@ bool KeypadPanel::RegisterFixedHotKeys()
     return m_hotKeys->RegisterFixedHotKeys();
 }
 
-QWidget *KeypadPanel::panel4() const
+QWidget *KeypadPanel::keypadFrame() const
 {
-    return m_panel4;
+    return m_keypadFrame;
 }
 
 QSize KeypadPanel::minimumSizeHint() const
 {
-    const QSize panel = m_panel4->sizeHint();
-    const QSize box = m_chk3->sizeHint();
-    return {qMax(panel.width(), box.width()) + 2 * Chk3Inset,
-            panel.height() + box.height() + 3 * Chk3Inset};
+    const QSize panel = m_keypadFrame->sizeHint();
+    const QSize box = m_hotKeyBox->sizeHint();
+    return {qMax(panel.width(), box.width()) + 2 * HotKeyBoxInset,
+            panel.height() + box.height() + 3 * HotKeyBoxInset};
 }
 
 void KeypadPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeChk3();
+    placeHotKeyBox();
 }
 
-void KeypadPanel::placeChk3()
+void KeypadPanel::placeHotKeyBox()
 {
-    m_chk3->adjustSize();
-    m_chk3->move(Chk3Inset, height() - m_chk3->height() - Chk3Inset);
-    m_chk3Notice->adjustSize();
-    m_chk3Notice->move(m_chk3->geometry().right() + 2 * Chk3Inset,
-                       m_chk3->y() + (m_chk3->height() - m_chk3Notice->height()) / 2);
+    m_hotKeyBox->adjustSize();
+    m_hotKeyBox->move(HotKeyBoxInset, height() - m_hotKeyBox->height() - HotKeyBoxInset);
+    m_hotKeyNotice->adjustSize();
+    m_hotKeyNotice->move(m_hotKeyBox->geometry().right() + 2 * HotKeyBoxInset,
+                         m_hotKeyBox->y() + (m_hotKeyBox->height() - m_hotKeyNotice->height()) / 2);
 }
 
 void KeypadPanel::pressKey(QAbstractButton *key)
 {
     guarded(m_prompts, [&] {
         m_logic->press(Gbk::encode(key->text()), key->property("hint").toString().toLatin1(),
-                       m_radio1->isChecked());
+                       m_panelModeButton->isChecked());
     });
 }
 
@@ -209,7 +211,7 @@ void KeypadPanel::setPanelKeysEnabled(bool enabled)
 
 QByteArray KeypadPanel::text() const
 {
-    return Gbk::encode(m_panel3->text());
+    return Gbk::encode(m_display->text());
 }
 
 void KeypadPanel::setText(const QByteArray &text)
@@ -217,19 +219,19 @@ void KeypadPanel::setText(const QByteArray &text)
     const QString shown = Gbk::decode(text);
     // Text wider than the display keeps its end, the key typed last, in view.
     const bool fits
-        = m_panel3->fontMetrics().horizontalAdvance(shown) <= m_panel3->contentsRect().width();
-    m_panel3->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
-    m_panel3->setText(shown);
+        = m_display->fontMetrics().horizontalAdvance(shown) <= m_display->contentsRect().width();
+    m_display->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
+    m_display->setText(shown);
 }
 
-bool KeypadPanel::isChk3Checked() const
+bool KeypadPanel::isHotKeyBoxChecked() const
 {
-    return m_chk3->isChecked();
+    return m_hotKeyBox->isChecked();
 }
 
-void KeypadPanel::setChk3Checked(bool checked)
+void KeypadPanel::setHotKeyBoxChecked(bool checked)
 {
-    m_chk3->setChecked(checked);
+    m_hotKeyBox->setChecked(checked);
 }
 
 void KeypadPanel::closeMainWindow()
@@ -237,15 +239,15 @@ void KeypadPanel::closeMainWindow()
     m_mainWindow->close();
 }
 
-void KeypadPanel::setChk3Notice(const QString &text)
+void KeypadPanel::setHotKeyNotice(const QString &text)
 {
-    m_chk3Notice->setText(text);
-    m_chk3Notice->setVisible(!text.isEmpty());
-    placeChk3();
+    m_hotKeyNotice->setText(text);
+    m_hotKeyNotice->setVisible(!text.isEmpty());
+    placeHotKeyBox();
 }
 
-void KeypadPanel::disableChk3(const QString &reason)
+void KeypadPanel::disableHotKeyBox(const QString &reason)
 {
-    m_chk3->setEnabled(false);
-    m_chk3->setToolTip(reason);
+    m_hotKeyBox->setEnabled(false);
+    m_hotKeyBox->setToolTip(reason);
 }

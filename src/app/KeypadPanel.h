@@ -19,7 +19,7 @@ class QLabel;
 class QRadioButton;
 
 // The content of the tab "模拟键盘" (TabSheet2): the keypad Panel4 and the check box chk3.
-// Panel4 has a fixed size and is placed by the main window (FormResize centres it); chk3
+// Panel4 has a fixed size and is placed by the main window (placeControls centres it); chk3
 // keeps to the bottom left of the tab.
 //
 // The keys' panel codes are their hints: each key holds its code in the dynamic property
@@ -36,7 +36,7 @@ public:
     // Start-up: the fixed hot keys. false when another program holds some of them: they are
     // named on standard error and in one message box, and the program goes on without them.
     bool RegisterFixedHotKeys();
-    QWidget *panel4() const;
+    QWidget *keypadFrame() const;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -47,26 +47,26 @@ private:
     void usePanelCodes();
     void useComposedKeys();
     void setPanelKeysEnabled(bool enabled);
-    void placeChk3();
+    void placeHotKeyBox();
 
     // KeypadDisplay
     QByteArray text() const override;
     void setText(const QByteArray &text) override;
     // HotKeyHost
-    bool isChk3Checked() const override;
-    void setChk3Checked(bool checked) override;
+    bool isHotKeyBoxChecked() const override;
+    void setHotKeyBoxChecked(bool checked) override;
     void closeMainWindow() override;
-    void setChk3Notice(const QString &text) override;
-    void disableChk3(const QString &reason) override;
+    void setHotKeyNotice(const QString &text) override;
+    void disableHotKeyBox(const QString &reason) override;
 
     Prompts &m_prompts;
     QWidget *m_mainWindow;
-    QFrame *m_panel4 = nullptr;
-    QLabel *m_panel3 = nullptr;
-    QRadioButton *m_radio1 = nullptr;
-    QRadioButton *m_radio2 = nullptr;
-    QCheckBox *m_chk3 = nullptr;
-    QLabel *m_chk3Notice = nullptr;
+    QFrame *m_keypadFrame = nullptr;
+    QLabel *m_display = nullptr;
+    QRadioButton *m_panelModeButton = nullptr;
+    QRadioButton *m_composedModeButton = nullptr;
+    QCheckBox *m_hotKeyBox = nullptr;
+    QLabel *m_hotKeyNotice = nullptr;
     QList<QAbstractButton *> m_panelOnlyKeys;
     std::unique_ptr<KeypadLogic> m_logic;
     std::unique_ptr<HotKeys> m_hotKeys;

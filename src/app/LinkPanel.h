@@ -10,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-// pnl1: the serial and network controls of the main window and their handlers. The lamps
+// The serial and network controls of the main window and their handlers. The lamps
 // and captions follow the links' own signals, so a link that fails on its own (device
 // unplugged, peer gone) shows up here the same way as a click.
 class LinkPanel final : public QFrame
@@ -26,25 +26,25 @@ private:
     void toggleSerial();
     void openSerialSetup();
     void toggleTcp();
-    void ComPort1AfterOpen();
-    void ComPort1AfterClose();
+    void showSerialOpened();
+    void showSerialClosed();
     void connectSucceeded();
     void connectFailed(const QString &message);
     // Throws AppError when a settings write is refused.
-    void IdTCPConnected();
-    void IdTCPDisconnected();
+    void showTcpConnected();
+    void showTcpDisconnected();
 
     Links &m_links;
     Prompts &m_prompts;
     IniFile &m_config;
 
-    Lamp *m_comLed;
+    Lamp *m_serialLamp;
     QToolButton *m_serialSetupButton;
-    Lamp *m_netLed;
-    QPushButton *m_btnSwitch;
-    QLineEdit *m_ledIP;
-    QLineEdit *m_ledPort;
-    QPushButton *m_btnNetSwitch;
+    Lamp *m_tcpLamp;
+    QPushButton *m_serialButton;
+    QLineEdit *m_ipEdit;
+    QLineEdit *m_portEdit;
+    QPushButton *m_tcpButton;
     // The address and port of the attempt under way, as typed when it started.
     QByteArray m_attemptIp;
     QByteArray m_attemptPort;

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -101,7 +102,7 @@ MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeySe
     connectHandlers();
     UiPause::setTriage(
         [this](QObject *receiver, QEvent *event) { return letsThroughHeldInput(receiver, event); });
-    FormCreate();
+    startUp();
     if (m_startedUp)
         createWindows();
     fitSmallScreen();
@@ -171,14 +172,19 @@ MainWindow::~MainWindow()
     UiPause::setTriage({});
     // Only reached in tests: the real program ends in closeEvent. A worker may be waiting on
     // this thread (a send, a message box), so its queued work keeps being carried out.
+    // The UI thread never blocks on a worker: each is told to stop, then waited for in an
+    // event loop until it has finished.
     for (const auto &w : std::as_const(m_workers))
         if (w)
-            w->requestInterruption();
+            w->cancel();
     for (const auto &w : std::as_const(m_workers)) {
-        while (w && !w->isFinished()) {
-            w->wait(QDeadlineTimer(5));
-            QCoreApplication::processEvents();
-        }
+        if (!w || w->isFinished())
+            continue;
+        const UiPause::Hold hold;
+        QEventLoop loop;
+        connect(w, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (w && !w->isFinished())
+            loop.exec();
     }
     // The pages and windows use the links, the files and the profiles, which are members and
     // would otherwise go before the child widgets; the patrol page waits for its worker, which
@@ -207,8 +213,8 @@ QWidget *MainWindow::buildStrip()
     m_hdBox = strip->hdBox();
     m_checkCode = strip->checkCode();
     m_checkCodeV = strip->checkCodeV();
-    m_button1 = strip->button1();
-    m_btn2 = strip->btn2();
+    m_displayNamesButton = strip->displayNamesButton();
+    m_logButton = strip->logButton();
     return strip;
 }
 
@@ -246,7 +252,7 @@ QWidget *MainWindow::buildTabs()
     page(QStringLiteral("TabSheet4"), QStringLiteral("场景模式"), m_scenes);
 
     m_grid->installEventFilter(this);
-    if (QWidget *p4 = m_keypad->panel4(); p4 && p4->parentWidget())
+    if (QWidget *p4 = m_keypad->keypadFrame(); p4 && p4->parentWidget())
         p4->parentWidget()->installEventFilter(this);
     return m_pageControl;
 }
@@ -255,15 +261,15 @@ void MainWindow::connectHandlers()
 {
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_tabByCode)
-            PageControl1Change(index);
+            storeChosenTab(index);
     });
     for (ProfileBox *b : {m_sdBox, m_hdBox}) {
         QComboBox *interval = b->interval();
         connect(interval, &QComboBox::activated, this,
-                [this, interval] { ComboTimeChange(interval); });
+                [this, interval] { storeInterval(interval); });
         if (QLineEdit *edit = interval->lineEdit())
             connect(edit, &QLineEdit::textEdited, this,
-                    [this, interval] { ComboTimeChange(interval); });
+                    [this, interval] { storeInterval(interval); });
     }
     // Workers read the HD interval for each pause, so every change is published at once.
     connect(m_hdBox->interval(), &QComboBox::currentTextChanged, this,
@@ -283,7 +289,7 @@ void MainWindow::connectHandlers()
                 switchBlockTo(hint, caption);
             });
 
-    connect(m_button1, &QPushButton::clicked, this, [this] {
+    connect(m_displayNamesButton, &QPushButton::clicked, this, [this] {
         if (m_startedUp)
             displayNamesDialog().exec();
     });
@@ -291,7 +297,7 @@ void MainWindow::connectHandlers()
         if (m_startedUp)
             edidPadDialog().exec();
     });
-    connect(m_btn2, &QPushButton::clicked, this, [this] {
+    connect(m_logButton, &QPushButton::clicked, this, [this] {
         if (!m_logWindow)
             return;
         m_logWindow->show();
@@ -308,18 +314,17 @@ void MainWindow::connectHandlers()
     });
 }
 
-void MainWindow::FormCreate()
+void MainWindow::startUp()
 {
-    // 1.
     setMinimumSize(1024, 710);
-    // 2. A key that another program holds is named to the operator and left out.
+    // A fixed hot key that another program holds is named to the operator and left out.
     m_keypad->RegisterFixedHotKeys();
-    // 3. Save is opened: its store reads the file when it changes and commits each write.
-    // 4.
+    // The scene file's store was opened with the window: it reads the file when it changes
+    // and commits each write.
     m_scenes->createSceneButtons();
-    // 5.
     m_hdBox->edidButton()->setText(QStringLiteral("EDIE\r编辑"));
-    // 6. Selected by code: neither the interval handler nor anything else writes.
+    // The profiles' lists are set by code: neither the interval handler nor anything else
+    // writes to the files while they are shown.
     LoadProfile(m_configIni, m_sd);
     m_sdBox->showProfile(m_sd);
     m_checkCode->setChecked(m_sd.UseTemplate);
@@ -327,30 +332,27 @@ void MainWindow::FormCreate()
     m_hdBox->showProfile(m_hd);
     m_checkCodeV->setChecked(m_hd.UseTemplate);
     publishInterval();
-    // 7.
+    // The grid takes its size from the HD profile, so it is built once that is shown.
     guarded(m_prompts, [this] {
         RebuildGrid(m_hdBox->columns()->currentIndex() + 2, m_hdBox->rows()->currentIndex() + 2);
     });
-    // 8.
     m_inputMenu->createItems(
         [this](int n) { return ProfileSettings(m_configVGAIni).inputName(n); });
     m_inputMenu->showFirst(parseInputCount(Gbk::encode(m_hdBox->inputs()->currentText())));
-    // 9.
     LoadModeLetter(m_configIni, m_sd);
     LoadModeLetter(m_configVGAIni, m_hd);
-    // 10. A port that does not open is reported once; start-up goes on. Without a stored
+    // A port that does not open is reported once; start-up goes on. Without a stored
     // name nothing is tried where "COM1" is no port name (every system but Windows).
     if (!m_links.isSerialOpen()) {
         m_links.setPortName(Gbk::decode(ProgramSettings(m_configIni).serialPort()));
         if (!m_links.portName().isEmpty())
             guarded(m_prompts, [this] { m_links.openSerial(); });
     }
-    // 11.
     m_patrol->restorePatrolMode();
-    // 12.
     m_linkPanel->setAddress(Gbk::decode(ProgramSettings(m_configIni).networkIp()),
                             Gbk::decode(ProgramSettings(m_configIni).networkPort()));
-    // 13. Selecting the tab by code is not a change of the user's and is not stored.
+    // The tab index is written only when the user changes the tab: selecting it here is not
+    // stored, so a stored index outside the four tabs survives a start.
     const int tab = ProgramSettings(m_configIni).activeTab();
     m_tabByCode = true;
     m_pageControl->setCurrentIndex(tab >= 0 && tab <= 3 ? tab : 0);
@@ -407,14 +409,14 @@ EdidPadDialog &MainWindow::edidPadDialog()
     return *m_edidPad;
 }
 
-void MainWindow::FormResize()
+void MainWindow::placeControls()
 {
     const int columns = m_hdBox->shownColumns();
     const int rows = m_hdBox->shownRows();
     if (columns > 0 && rows > 0)
         m_grid->setCellSize(m_grid->width() / columns - 3, m_grid->height() / rows - 3);
 
-    if (QWidget *panel4 = m_keypad->panel4()) {
+    if (QWidget *panel4 = m_keypad->keypadFrame()) {
         if (const QWidget *page = panel4->parentWidget())
             panel4->move((page->width() - panel4->width()) / 2,
                          (page->height() - panel4->height()) / 2);
@@ -425,14 +427,14 @@ void MainWindow::FormResize()
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    FormResize();
+    placeControls();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // A hidden tab page gets its size only when it is shown, so the rule runs again then.
     if (event->type() == QEvent::Resize && m_grid && m_keypad)
-        FormResize();
+        placeControls();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -447,12 +449,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::PageControl1Change(int index)
+void MainWindow::storeChosenTab(int index)
 {
     guarded(m_prompts, [&] { ProgramSettings(m_configIni).setActiveTab(index); });
 }
 
-void MainWindow::ComboTimeChange(QComboBox *changed)
+void MainWindow::storeInterval(QComboBox *changed)
 {
     guarded(m_prompts, [&] {
         ProfileSettings(m_configIni).setIntervalIndex(m_sdBox->interval()->currentIndex());

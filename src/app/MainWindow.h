@@ -46,7 +46,7 @@ public:
     using ExitFunction = std::function<void(int)>;
     static void exitProcess(int code);
 
-    // Builds the window and runs FormCreate, then creates the log window (it collects the log
+    // Builds the window and runs startUp, then creates the log window (it collects the log
     // and the received data while hidden). The three dialogs are built when first opened.
     MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
                ExitFunction exitFunction = &MainWindow::exitProcess, QWidget *parent = nullptr);
@@ -89,10 +89,10 @@ private:
     QWidget *buildTabs();
     void connectHandlers();
 
-    void FormCreate();
-    void FormResize();
-    void PageControl1Change(int index);
-    void ComboTimeChange(QComboBox *changed);
+    void startUp();
+    void placeControls();
+    void storeChosenTab(int index);
+    void storeInterval(QComboBox *changed);
     void applyHdLayout();
     void applySdLayout();
     void switchBlockTo(const QByteArray &hint, const QByteArray &caption);
@@ -126,8 +126,8 @@ private:
     ProfileBox *m_hdBox = nullptr;
     QCheckBox *m_checkCode = nullptr;
     QCheckBox *m_checkCodeV = nullptr;
-    QPushButton *m_button1 = nullptr;
-    QPushButton *m_btn2 = nullptr;
+    QPushButton *m_displayNamesButton = nullptr;
+    QPushButton *m_logButton = nullptr;
     QTabWidget *m_pageControl = nullptr;
     RoutingGridView *m_grid = nullptr;
     InputMenu *m_inputMenu = nullptr;

@@ -123,13 +123,13 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     m_sleepTime->setToolTip(QStringLiteral("请输入非零整数"));
     m_digitFilter->install(m_sleepTime);
 
-    m_btnGoon = makeButton("BtnGoon", IdleCaption, group9);
-    m_radio3 = makeRadio("RadioButton3", QStringLiteral("AV"), "B", group9);
-    m_radio4 = makeRadio("RadioButton4", QStringLiteral("V/VGA"), "V", group9);
-    m_radio5 = makeRadio("RadioButton5", QStringLiteral("AUDIO"), "A", group9);
-    m_radio6
+    m_runButton = makeButton("BtnGoon", IdleCaption, group9);
+    m_avModeButton = makeRadio("RadioButton3", QStringLiteral("AV"), "B", group9);
+    m_videoModeButton = makeRadio("RadioButton4", QStringLiteral("V/VGA"), "V", group9);
+    m_audioModeButton = makeRadio("RadioButton5", QStringLiteral("AUDIO"), "A", group9);
+    m_templateModeButton
         = makeRadio("RadioButton6", QStringLiteral("第三方协议【请在设置①修改】"), "H", group9);
-    m_radio4->setChecked(true);
+    m_videoModeButton->setChecked(true);
     auto *button2 = makeButton("Button2", QStringLiteral("保存方案"), group9);
     auto *button3 = makeButton("Button3", QStringLiteral("调用方案"), group9);
 
@@ -147,12 +147,12 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     auto *grid = new QGridLayout(group9);
     grid->addWidget(label7, 0, 0);
     grid->addWidget(m_sleepTime, 0, 1);
-    grid->addWidget(m_radio3, 0, 2);
-    grid->addWidget(m_radio4, 0, 3);
-    grid->addWidget(m_radio5, 0, 4);
-    grid->addWidget(m_radio6, 0, 5);
+    grid->addWidget(m_avModeButton, 0, 2);
+    grid->addWidget(m_videoModeButton, 0, 3);
+    grid->addWidget(m_audioModeButton, 0, 4);
+    grid->addWidget(m_templateModeButton, 0, 5);
     grid->setColumnStretch(6, 1);
-    grid->addWidget(m_btnGoon, 0, 7);
+    grid->addWidget(m_runButton, 0, 7);
     grid->addWidget(button2, 0, 8);
     grid->addWidget(button3, 0, 9);
     grid->addWidget(label8, 1, 0, 1, 10);
@@ -169,10 +169,11 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(group8);
 
-    connect(m_btnGoon, &QPushButton::clicked, this, [this] { toggleRun(); });
+    connect(m_runButton, &QPushButton::clicked, this, [this] { toggleRun(); });
     connect(button2, &QPushButton::clicked, this, [this] { savePlan(); });
     connect(button3, &QPushButton::clicked, this, [this] { loadPlan(); });
-    for (QRadioButton *radio : {m_radio3, m_radio4, m_radio5, m_radio6}) {
+    for (QRadioButton *radio :
+         {m_avModeButton, m_videoModeButton, m_audioModeButton, m_templateModeButton}) {
         // A radio button checked by code runs the handler as a click does; a click on the
         // button that is already checked runs it too, and that toggles nothing.
         connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
@@ -181,7 +182,7 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
         });
         connect(radio, &QRadioButton::clicked, this, [this, radio] { selectPatrolMode(radio); });
     }
-    connect(m_radio6, &QRadioButton::toggled, this,
+    connect(m_templateModeButton, &QRadioButton::toggled, this,
             [this](bool checked) { m_ctx.live.patrolTemplate.store(checked); });
     connect(m_sleepTime, &QComboBox::editTextChanged, this,
             [this](const QString &text) { m_ctx.live.setSleepTimeText(Gbk::encode(text)); });
@@ -190,7 +191,7 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     connect(m_runner, &PatrolRunner::progressed, this,
             [this](int step, int line, int passes) { showProgress(step, line, passes); });
 
-    m_ctx.live.patrolTemplate.store(m_radio6->isChecked());
+    m_ctx.live.patrolTemplate.store(m_templateModeButton->isChecked());
     m_ctx.live.setSleepTimeText(Gbk::encode(m_sleepTime->currentText()));
     m_ctx.live.patrolRunning.store(false);
 }
@@ -209,13 +210,13 @@ void PatrolPage::restorePatrolMode()
 
 void PatrolPage::checkModeButton(const QByteArray &mode)
 {
-    QRadioButton *radio = m_radio6;
+    QRadioButton *radio = m_templateModeButton;
     if (mode == "V")
-        radio = m_radio4;
+        radio = m_videoModeButton;
     else if (mode == "B")
-        radio = m_radio3;
+        radio = m_avModeButton;
     else if (mode == "A")
-        radio = m_radio5;
+        radio = m_audioModeButton;
     radio->setChecked(true);
 }
 
@@ -226,7 +227,7 @@ void PatrolPage::selectPatrolMode(QRadioButton *button)
 
 void PatrolPage::setRunning(bool running)
 {
-    m_btnGoon->setText(running ? RunningCaption : IdleCaption);
+    m_runButton->setText(running ? RunningCaption : IdleCaption);
     m_ctx.live.patrolRunning.store(running);
     if (!running)
         m_status->setVisible(false);
@@ -260,7 +261,7 @@ void PatrolPage::setPlanLines(const QList<QByteArray> &lines)
 void PatrolPage::toggleRun()
 {
     guarded(m_ctx.prompts, [&] {
-        if (m_btnGoon->text() == IdleCaption) {
+        if (m_runButton->text() == IdleCaption) {
             startPatrol();
             return;
         }
@@ -291,7 +292,7 @@ void PatrolPage::startPatrol()
     setRunning(true);
     try {
         // Compiled off the UI thread; the format errors are shown afterwards, in their order.
-        const PatrolCompileInput input {lines, m_patrolMode, m_radio6->isChecked()};
+        const PatrolCompileInput input {lines, m_patrolMode, m_templateModeButton->isChecked()};
         std::shared_ptr<const PatrolTable> table;
         QStringList formatErrors;
         std::exception_ptr failure;

@@ -24,7 +24,7 @@ public:
     // Ends a running patrol and waits for its pass (in an event loop): destroy the page
     // before ctx.links.
     ~PatrolPage() override;
-    // Start-up step 11: checks the radio button of the stored patrol mode.
+    // At start-up: checks the radio button of the stored patrol mode.
     void restorePatrolMode();
 
     QByteArray patrolMode() const { return m_patrolMode; }
@@ -55,11 +55,11 @@ private:
     QByteArray m_patrolMode = "V";
 
     QComboBox *m_sleepTime;
-    QPushButton *m_btnGoon;
-    QRadioButton *m_radio3;
-    QRadioButton *m_radio4;
-    QRadioButton *m_radio5;
-    QRadioButton *m_radio6;
+    QPushButton *m_runButton;
+    QRadioButton *m_avModeButton;
+    QRadioButton *m_videoModeButton;
+    QRadioButton *m_audioModeButton;
+    QRadioButton *m_templateModeButton;
     QPlainTextEdit *m_planText;
     // Where a running patrol is; hidden while none runs.
     QLabel *m_status;

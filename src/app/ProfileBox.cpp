@@ -25,7 +25,7 @@ QComboBox *makeCombo(const QString &name, const QStringList &items, bool editabl
         combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(16);
     combo->setMinimumWidth(58);
-    filter.install(combo); // ComboTimeVKeyPress
+    filter.install(combo);
     return combo;
 }
 

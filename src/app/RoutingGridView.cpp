@@ -12,7 +12,7 @@ namespace {
 
 constexpr int TextRole = Qt::UserRole + 1; // the cell's GBK text
 
-// StringGrid2DrawCell: the cell's own fill and border, then its text in two lines.
+// Draws a cell of the grid: its's own fill and border, then its text in two lines.
 class CellDelegate final : public QStyledItemDelegate
 {
 public:

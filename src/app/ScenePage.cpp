@@ -33,14 +33,14 @@ ScenePage::ScenePage(AppContext &ctx, QWidget *parent)
     , m_ctx(ctx)
     , m_scenes(ctx)
 {
-    m_grp1 = makeGroup("grp1", QStringLiteral("AV/VGA/RGB矩阵 场景模式"), this);
-    m_grp3 = makeGroup("grp3", QStringLiteral("场景保存"), m_grp1);
-    m_grp4 = makeGroup("grp4", QStringLiteral("场景调用"), m_grp1);
-    m_grp2 = makeGroup("grp2", QStringLiteral("高清矩阵 场景模式"), this);
-    m_grp5 = makeGroup("grp5", QStringLiteral("场景保存"), m_grp2);
-    m_grp6 = makeGroup("grp6", QStringLiteral("场景调用"), m_grp2);
+    m_sdPanel = makeGroup("grp1", QStringLiteral("AV/VGA/RGB矩阵 场景模式"), this);
+    m_sdSaveGroup = makeGroup("grp3", QStringLiteral("场景保存"), m_sdPanel);
+    m_sdRecallGroup = makeGroup("grp4", QStringLiteral("场景调用"), m_sdPanel);
+    m_hdPanel = makeGroup("grp2", QStringLiteral("高清矩阵 场景模式"), this);
+    m_hdSaveGroup = makeGroup("grp5", QStringLiteral("场景保存"), m_hdPanel);
+    m_hdRecallGroup = makeGroup("grp6", QStringLiteral("场景调用"), m_hdPanel);
     // The SD panel stays out of sight for the whole run; its handlers work all the same.
-    m_grp1->setVisible(false);
+    m_sdPanel->setVisible(false);
 }
 
 void ScenePage::createSceneButtons()
@@ -57,10 +57,10 @@ void ScenePage::createSceneButtons()
         void (ScenePage::*handler)(QPushButton *);
     };
     const Kind kinds[] = {
-        {"Save", MatrixProfile::Kind::SD, m_grp3, &ScenePage::SaveSceneClick},
-        {"SaveV", MatrixProfile::Kind::HD, m_grp5, &ScenePage::SaveSceneVClick},
-        {"Load", MatrixProfile::Kind::SD, m_grp4, &ScenePage::LoadSceneClick},
-        {"LoadV", MatrixProfile::Kind::HD, m_grp6, &ScenePage::LoadSceneVClick},
+        {"Save", MatrixProfile::Kind::SD, m_sdSaveGroup, &ScenePage::saveSdScene},
+        {"SaveV", MatrixProfile::Kind::HD, m_hdSaveGroup, &ScenePage::saveHdScene},
+        {"Load", MatrixProfile::Kind::SD, m_sdRecallGroup, &ScenePage::recallSdScene},
+        {"LoadV", MatrixProfile::Kind::HD, m_hdRecallGroup, &ScenePage::recallHdScene},
     };
     for (int i = 1; i <= 6; ++i) {
         for (int j = 1; j <= 5; ++j) {
@@ -77,7 +77,7 @@ void ScenePage::createSceneButtons()
             }
         }
     }
-    for (QGroupBox *group : {m_grp4, m_grp6})
+    for (QGroupBox *group : {m_sdRecallGroup, m_hdRecallGroup})
         for (QPushButton *button : group->findChildren<QPushButton *>())
             showStoredRoutes(button);
 }
@@ -133,12 +133,12 @@ void ScenePage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const int w = width();
     const int h = height();
-    m_grp1->setGeometry(0, 0, w, h / 2 - 1);
+    m_sdPanel->setGeometry(0, 0, w, h / 2 - 1);
     // grp1 is aligned to the top and grp2 takes what is left; hidden, grp1 takes nothing.
-    const int top = m_grp1->isVisibleTo(this) ? m_grp1->height() : 0;
-    m_grp2->setGeometry(0, top, w, h - top);
-    layoutPanel(m_grp1, m_grp3, m_grp4);
-    layoutPanel(m_grp2, m_grp5, m_grp6);
+    const int top = m_sdPanel->isVisibleTo(this) ? m_sdPanel->height() : 0;
+    m_hdPanel->setGeometry(0, top, w, h - top);
+    layoutPanel(m_sdPanel, m_sdSaveGroup, m_sdRecallGroup);
+    layoutPanel(m_hdPanel, m_hdSaveGroup, m_hdRecallGroup);
 }
 
 void ScenePage::layoutPanel(QGroupBox *panel, QGroupBox *left, QGroupBox *right)
@@ -150,23 +150,23 @@ void ScenePage::layoutPanel(QGroupBox *panel, QGroupBox *left, QGroupBox *right)
                        std::max(0, panel->width() - leftWidth - 2 * Frame), innerHeight);
 }
 
-void ScenePage::SaveSceneClick(QPushButton *button)
+void ScenePage::saveSdScene(QPushButton *button)
 {
     saveScene(MatrixProfile::Kind::SD, button);
 }
 
-void ScenePage::SaveSceneVClick(QPushButton *button)
+void ScenePage::saveHdScene(QPushButton *button)
 {
     saveScene(MatrixProfile::Kind::HD, button);
 }
 
-void ScenePage::LoadSceneClick(QPushButton *button)
+void ScenePage::recallSdScene(QPushButton *button)
 {
     guarded(m_ctx.prompts,
             [&] { m_scenes.recall(MatrixProfile::Kind::SD, button->property("hint").toString()); });
 }
 
-void ScenePage::LoadSceneVClick(QPushButton *button)
+void ScenePage::recallHdScene(QPushButton *button)
 {
     guarded(m_ctx.prompts,
             [&] { m_scenes.recall(MatrixProfile::Kind::HD, button->property("hint").toString()); });

@@ -19,7 +19,7 @@ class ScenePage final : public QWidget
     Q_OBJECT
 public:
     explicit ScenePage(AppContext &ctx, QWidget *parent = nullptr);
-    // Start-up step 4: the 120 scene buttons, made column by column.
+    // At start-up: the 120 scene buttons, made column by column.
     void createSceneButtons();
     // Where a recall shows its progress and can be stopped.
     void setProgress(OperationProgress *progress) { m_scenes.setProgress(progress); }
@@ -28,10 +28,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void SaveSceneClick(QPushButton *button);
-    void SaveSceneVClick(QPushButton *button);
-    void LoadSceneClick(QPushButton *button);
-    void LoadSceneVClick(QPushButton *button);
+    void saveSdScene(QPushButton *button);
+    void saveHdScene(QPushButton *button);
+    void recallSdScene(QPushButton *button);
+    void recallHdScene(QPushButton *button);
     void layoutPanel(QGroupBox *panel, QGroupBox *left, QGroupBox *right);
     // Saves after asking once when the scene already holds routes.
     void saveScene(MatrixProfile::Kind kind, QPushButton *button);
@@ -42,11 +42,11 @@ private:
 
     AppContext &m_ctx;
     Scenes m_scenes;
-    QGroupBox *m_grp1;
-    QGroupBox *m_grp2;
-    QGroupBox *m_grp3;
-    QGroupBox *m_grp4;
-    QGroupBox *m_grp5;
-    QGroupBox *m_grp6;
+    QGroupBox *m_sdPanel;
+    QGroupBox *m_hdPanel;
+    QGroupBox *m_sdSaveGroup;
+    QGroupBox *m_sdRecallGroup;
+    QGroupBox *m_hdSaveGroup;
+    QGroupBox *m_hdRecallGroup;
     bool m_buttonsMade = false;
 };

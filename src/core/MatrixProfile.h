@@ -93,11 +93,11 @@ QString inputName(int input); // "INPUT<n>"
 QString outputName(int output); // "OUTPUT<n>"
 } // namespace Keys
 
-// LoadProfiles steps 2 and 3: one profile from its file, in the described order of reads,
-// with the described defaults. A stored index outside its list is moved to the nearest entry
+// One profile from its file: each key is read in a fixed order, with its own default where
+// the key is missing. A stored index outside its list is moved to the nearest entry
 // and an input count that is not a whole number 1..256 becomes "24"; the file is not rewritten.
 void LoadProfile(const IniFile &file, MatrixProfile &profile);
-// LoadProfiles step 5: ModeLetter from "HKV-Code" (1 "B", 2 "V", 3 "A", else empty).
+// ModeLetter from "HKV-Code" (1 "B", 2 "V", 3 "A", else empty).
 void LoadModeLetter(const IniFile &file, MatrixProfile &profile);
 // "B", "V", "A" for 1, 2, 3; empty otherwise.
 QByteArray modeLetterFor(int code);

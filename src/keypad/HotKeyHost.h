@@ -8,13 +8,13 @@ class HotKeyHost
 {
 public:
     virtual ~HotKeyHost() = default;
-    virtual bool isChk3Checked() const = 0;
-    // Setting the box by code has the effect of a click: the window side calls chk3Click
+    virtual bool isHotKeyBoxChecked() const = 0;
+    // Setting the box by code has the effect of a click: the window side calls hotKeyBoxToggled
     // when the state changes.
-    virtual void setChk3Checked(bool checked) = 0;
+    virtual void setHotKeyBoxChecked(bool checked) = 0;
     virtual void closeMainWindow() = 0;
     // A line beside chk3 that names the keys the desktop keeps for itself; empty removes it.
-    virtual void setChk3Notice(const QString &text) = 0;
+    virtual void setHotKeyNotice(const QString &text) = 0;
     // The desktop's hot keys went away for good: chk3 is greyed, with the reason as its tip.
-    virtual void disableChk3(const QString &reason) = 0;
+    virtual void disableHotKeyBox(const QString &reason) = 0;
 };

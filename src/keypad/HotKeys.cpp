@@ -33,7 +33,7 @@ HotKeys::HotKeys(HotKeyService &service, Links &links, Prompts &prompts, KeypadD
     , m_host(host)
     , m_errorLine(errorLine ? std::move(errorLine) : ErrorLine(writeToStderr))
 {
-    connect(&m_service, &HotKeyService::hotKeyPressed, this, &HotKeys::WMHotKey);
+    connect(&m_service, &HotKeyService::hotKeyPressed, this, &HotKeys::receiveHotKey);
     connect(&m_service, &HotKeyService::hotKeysRefused, this, &HotKeys::keysRefusedLater);
     connect(&m_service, &HotKeyService::serviceLost, this, &HotKeys::serviceLost);
 }
@@ -107,7 +107,7 @@ void HotKeys::UnregisterKeypadHotKeys()
             m_service.unregisterHotKey(id);
 }
 
-void HotKeys::chk3Click(bool checked)
+void HotKeys::hotKeyBoxToggled(bool checked)
 {
     UnregisterKeypadHotKeys();
     if (!checked || m_lost)
@@ -133,7 +133,7 @@ void HotKeys::settleKeypadRefusals(const QList<HotKeyDef> &refused, bool allRele
             return false;
         };
         const auto named = std::find_if(refused.cbegin(), refused.cend(), required);
-        m_host.setChk3Checked(false);
+        m_host.setHotKeyBoxChecked(false);
         m_prompts.error(keypadKeyHeldMessage(named != refused.cend() ? *named : refused.value(0)));
         return;
     }
@@ -143,7 +143,7 @@ void HotKeys::settleKeypadRefusals(const QList<HotKeyDef> &refused, bool allRele
     const QString notice = refused.isEmpty() ? QString() : keysLeftWithDesktopNotice(refused);
     if (notice != m_notice) {
         m_notice = notice;
-        m_host.setChk3Notice(notice);
+        m_host.setHotKeyNotice(notice);
     }
 }
 
@@ -190,7 +190,7 @@ void HotKeys::keysRefusedLater(const QList<HotKeyId> &ids)
         }
     }
     reportHeldFixedKeys(fixedHeld);
-    if (keypadRefused.isEmpty() || !m_host.isChk3Checked())
+    if (keypadRefused.isEmpty() || !m_host.isHotKeyBoxChecked())
         return;
     if (required)
         UnregisterKeypadHotKeys();
@@ -208,14 +208,14 @@ void HotKeys::serviceLost()
     m_errorLine(QStringLiteral("Vantrelo: the desktop's global shortcut service went away; the "
                                "keyboard hot keys are off."));
     m_notice.clear();
-    m_host.setChk3Notice({});
-    m_host.setChk3Checked(false);
-    m_host.disableChk3(serviceLostMessage());
+    m_host.setHotKeyNotice({});
+    m_host.setHotKeyBoxChecked(false);
+    m_host.disableHotKeyBox(serviceLostMessage());
     QMetaObject::invokeMethod(
         this, [this] { m_prompts.message(serviceLostMessage()); }, Qt::QueuedConnection);
 }
 
-void HotKeys::WMHotKey(HotKeyId id)
+void HotKeys::receiveHotKey(HotKeyId id)
 {
     // A hot key is user input: while an operation holds the window's clicks and keys, it
     // waits with them and is carried out in its turn.
@@ -230,7 +230,7 @@ void HotKeys::handleHotKey(HotKeyId id)
     if (id == 0)
         return;
     if (id == m_fixedIds[HotKeyTable::CapsLockIndex]) {
-        m_host.setChk3Checked(!m_host.isChk3Checked());
+        m_host.setHotKeyBoxChecked(!m_host.isHotKeyBoxChecked());
         return;
     }
     const auto &rows = HotKeyTable::keypadKeys();

@@ -41,10 +41,10 @@ public:
     // `refused`. Otherwise all are released again: false, `refused` names them.
     bool RegisterKeypadHotKeys(QList<HotKeyDef> *refused = nullptr);
     void UnregisterKeypadHotKeys();
-    // chk3 changed (by a click or by code).
-    void chk3Click(bool checked);
+    // The hot-key box chk3 changed (by a click or by code).
+    void hotKeyBoxToggled(bool checked);
     // A hot key was pressed.
-    void WMHotKey(HotKeyId id);
+    void receiveHotKey(HotKeyId id);
 
     HotKeyId fixedId(int index) const { return m_fixedIds.at(index); }
     HotKeyId mainKeyId(int index) const { return m_mainIds.at(index); }

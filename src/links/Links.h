@@ -12,7 +12,7 @@
 class QSerialPort;
 class QTcpSocket;
 
-// The two links to the matrix: the serial port ComPort1 and the TCP client IdTCP.
+// The two links to the matrix: the serial port and the TCP client.
 // The object lives on the UI thread, which never waits on a link. Commands go into one queue
 // and out through the event loop, one at a time: a command is written whole to the serial
 // port, then whole to the TCP link, before the next one starts, so the bytes of two commands
@@ -57,7 +57,7 @@ public:
     // unsent, so that the port's lock file goes with the process. No signal is emitted.
     void releaseAtExit();
 
-    // The one sending rule: serial port if open, then TCP if connected, byte for byte,
+    // Every command goes out this way: serial port if open, then TCP if connected, byte for byte,
     // nothing added; an empty s writes nothing; no open link drops it silently. Whether a
     // link is open is looked at when the command's turn comes.
     // A write that fails closes that link and emits linkFailed once; the command then goes no
@@ -79,12 +79,12 @@ public:
     QTcpSocket *tcpSocket() const;
 
 Q_SIGNALS:
-    void serialOpened(); // ComPort1AfterOpen
-    void serialClosed(); // ComPort1AfterClose
-    void serialReceived(const QByteArray &bytes); // ComPort1RxChar: one receive event
-    void tcpConnected(); // IdTCPConnected
+    void serialOpened();
+    void serialClosed();
+    void serialReceived(const QByteArray &bytes); // one receive event
+    void tcpConnected();
     void tcpConnectFailed(const QString &message);
-    void tcpDisconnected(); // IdTCPDisconnected
+    void tcpDisconnected();
     void linkFailed(const QString &message);
 
 private:

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-// ComPort1: the serial port to the matrix. Lives on the UI thread; Links calls it only there.
+// The serial port to the matrix. Lives on the UI thread; Links calls it only there.
 //
 // Writes go out through the event loop: write() hands the bytes to QSerialPort and returns;
 // the completion callback runs once all of them have left, or once the port failed or the

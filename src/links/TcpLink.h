@@ -9,7 +9,7 @@
 
 #include <functional>
 
-// IdTCP: the TCP client connection to the matrix. Lives on the UI thread.
+// The TCP client connection to the matrix. Lives on the UI thread.
 //
 // Connecting and writing go through the event loop, each with its time-out; nothing here
 // waits on the socket. Nothing the matrix sends over TCP is used: it is read and dropped as

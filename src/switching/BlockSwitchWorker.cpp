@@ -17,7 +17,7 @@
 #include <QString>
 
 #include <algorithm>
-#include <thread>
+#include <exception>
 
 BlockSwitchWorker::BlockSwitchWorker(AppContext &ctx, QObject *ui, const Job &job)
     : m_ctx(ctx)
@@ -45,6 +45,7 @@ void BlockSwitchWorker::run()
     try {
         switchBlock();
     } catch (const AppError &) {
+    } catch (const std::exception &) {
     }
 }
 
@@ -76,7 +77,7 @@ void BlockSwitchWorker::switchBlock()
             const int n = GridNumbering::outputIndex(c, r, m_ctx.live.gridColumns.load());
             if (n < 0 || n >= GridNumbering::MaxOutputs || !m_selectionMask[n])
                 continue;
-            if (m_stopRequested.load()) {
+            if (m_gate.isStopped()) {
                 logStop(lastOutput, done, total);
                 return;
             }
@@ -169,11 +170,6 @@ void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
 
 void BlockSwitchWorker::pause(int ms)
 {
-    using Clock = PaceClock::Clock;
-    const Clock::time_point due = m_pace.next(ms);
-    // Sliced so that a window being torn down in a test does not wait out a long interval.
-    constexpr std::chrono::milliseconds Slice(20);
-    for (Clock::time_point now = Clock::now();
-         now < due && !isInterruptionRequested() && !m_stopRequested.load(); now = Clock::now())
-        std::this_thread::sleep_until(std::min(due, now + Slice));
+    // A stop or a window going away ends the pause at once.
+    m_gate.pauseUntil(m_pace.next(ms));
 }

@@ -2,6 +2,7 @@
 
 #include "GridNumbering.h"
 #include "PaceClock.h"
+#include "StopGate.h"
 
 #include <QByteArray>
 #include <QThread>
@@ -38,7 +39,14 @@ public:
     // Ends the block after the command being sent: that output's steps are completed, the
     // outputs after it are left as they are, and the log says where the block stopped.
     // Callable from any thread.
-    void stop() { m_stopRequested.store(true); }
+    void stop() { m_gate.stop(); }
+    // Ends the block at once and without a log line, for a window that is going away.
+    // Callable from any thread.
+    void cancel()
+    {
+        requestInterruption();
+        m_gate.stop();
+    }
 
 Q_SIGNALS:
     // `done` of the block's `total` outputs are switched; emitted on the worker's thread once
@@ -63,7 +71,7 @@ private:
     GridNumbering::SelectionMask m_selectionMask {};
     PaceClock m_pace;
     bool m_firstSent = false;
-    std::atomic<bool> m_stopRequested {false};
+    StopGate m_gate;
     // Set on the UI thread when ConfigVGA refused a route entry: the block ends there, with one
     // error box rather than one per remaining cell.
     std::shared_ptr<std::atomic<bool>> m_recordRefused = std::make_shared<std::atomic<bool>>(false);

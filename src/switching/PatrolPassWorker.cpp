@@ -5,7 +5,6 @@
 #include "Links.h"
 #include "LiveControls.h"
 
-#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
 
@@ -14,25 +13,24 @@
 
 void PatrolPassWorker::Gate::stop()
 {
-    QMutexLocker lock(&m_mutex);
-    m_stopped = true;
-    m_wake.wakeAll();
+    m_stop.stop();
 }
 
 bool PatrolPassWorker::Gate::isStopped() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_stopped;
+    return m_stop.isStopped();
 }
 
 bool PatrolPassWorker::Gate::pause(int ms)
 {
-    QMutexLocker lock(&m_mutex);
-    const QDeadlineTimer deadline(m_pace.next(ms), Qt::PreciseTimer);
-    // A wake that is not a stop (spurious) goes back to sleep for the time that is left.
-    while (!m_stopped && !deadline.hasExpired())
-        m_wake.wait(&m_mutex, deadline);
-    return !m_stopped;
+    if (m_stop.isStopped())
+        return false;
+    PaceClock::Clock::time_point due;
+    {
+        QMutexLocker lock(&m_paceMutex);
+        due = m_pace.next(ms);
+    }
+    return m_stop.pauseUntil(due);
 }
 
 PatrolPassWorker::PatrolPassWorker(Links &links, LiveControls &live,
@@ -67,6 +65,10 @@ void PatrolPassWorker::run()
         m_outcome = running() ? Outcome::Failed : Outcome::Stopped;
         if (m_outcome == Outcome::Failed)
             m_error = e.message();
+    } catch (const std::exception &e) {
+        m_outcome = running() ? Outcome::Failed : Outcome::Stopped;
+        if (m_outcome == Outcome::Failed)
+            m_error = QString::fromLocal8Bit(e.what());
     }
     m_done.store(true);
     emit done();

@@ -2,11 +2,11 @@
 
 #include "PaceClock.h"
 #include "PatrolPlan.h"
+#include "StopGate.h"
 
 #include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <memory>
@@ -35,9 +35,8 @@ public:
         bool pause(int ms);
 
     private:
-        mutable QMutex m_mutex;
-        QWaitCondition m_wake;
-        bool m_stopped = false;
+        StopGate m_stop;
+        QMutex m_paceMutex;
         PaceClock m_pace;
     };
 

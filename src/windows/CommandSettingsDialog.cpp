@@ -97,7 +97,7 @@ void CommandSettingsDialog::buildLayout()
     m_checkCode->setObjectName(QStringLiteral("CheckCode"));
     m_checkCode->setGeometry(16, 306, 300, 22);
     m_checkCode->setChecked(true);
-    // CheckCodeClick: the groups follow the box, also when an opening sets it.
+    // The groups follow the box, also when an opening sets it.
     connect(m_checkCode, &QCheckBox::toggled, this, [this] { updateCommandGroups(); });
 
     m_saveButton = new QPushButton(QStringLiteral("保存设置"), m_commandGroup);
@@ -199,7 +199,8 @@ void CommandSettingsDialog::buildDefaultGroup()
         });
         m_modeButtons[size_t(k - 1)] = radio;
     }
-    // Checked at design time, before any handler is connected to the others' state.
+    // The middle mode is checked from the start; its signals are held back so that nothing is
+    // stored and no handler runs for it.
     m_modeButtons[1]->blockSignals(true);
     m_modeButtons[1]->setChecked(true);
     m_modeButtons[1]->blockSignals(false);
@@ -278,7 +279,7 @@ void CommandSettingsDialog::updateCommandGroups()
     m_templateGroup->setEnabled(useTemplate);
 }
 
-// RadioButton1Click .. RadioButton3Click: the default mode is stored at once.
+// A click on a mode button: the default mode is stored at once.
 void CommandSettingsDialog::storeDefaultMode(int code)
 {
     guarded(m_ctx.prompts, [&] {

@@ -26,7 +26,7 @@ class CommandSettingsDialog final : public QDialog
 public:
     CommandSettingsDialog(AppContext &ctx, QWidget *parent);
 
-    // SpeedButton2Click (SD) / SpeedButton3Click (HD): load, then exec().
+    // The code button of the SD or HD profile: load, then exec().
     void openFor(MatrixProfile::Kind kind);
     // The loading steps of openFor without showing the dialog.
     void loadFor(MatrixProfile::Kind kind);

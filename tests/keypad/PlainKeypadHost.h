@@ -18,16 +18,16 @@ public:
 
     QByteArray text() const override { return shown; }
     void setText(const QByteArray &text) override { shown = text; }
-    bool isChk3Checked() const override { return checked; }
-    void setChk3Checked(bool on) override
+    bool isHotKeyBoxChecked() const override { return checked; }
+    void setHotKeyBoxChecked(bool on) override
     {
         if (on == checked)
             return;
         checked = on;
         if (hotKeys)
-            hotKeys->chk3Click(on);
+            hotKeys->hotKeyBoxToggled(on);
     }
     void closeMainWindow() override { ++closes; }
-    void setChk3Notice(const QString &text) override { notice = text; }
-    void disableChk3(const QString &reason) override { disabledReason = reason; }
+    void setHotKeyNotice(const QString &text) override { notice = text; }
+    void disableHotKeyBox(const QString &reason) override { disabledReason = reason; }
 };

@@ -172,7 +172,7 @@ void TestKeypad::keysAndPlaces()
     QCOMPARE(m_panel->findChildren<QPushButton *>().size(), 22);
     auto *button = m_panel->findChild<QPushButton *>(name);
     QVERIFY(button);
-    QCOMPARE(button->parentWidget(), m_panel->panel4());
+    QCOMPARE(button->parentWidget(), m_panel->keypadFrame());
     QCOMPARE(button->text(), caption);
     QCOMPARE(button->property("hint").toString(), code);
     QVERIFY(button->toolTip().isEmpty());
@@ -192,7 +192,7 @@ void TestKeypad::keysAndPlaces()
 void TestKeypad::displayAndModeButtons()
 {
     const QRect display = panel3()->geometry();
-    QCOMPARE(panel3()->parentWidget(), m_panel->panel4());
+    QCOMPARE(panel3()->parentWidget(), m_panel->keypadFrame());
     QVERIFY(display.bottom() < key("1")->y());
     QVERIFY(display.left() <= key("1")->x());
     QVERIFY(display.right() >= key("4")->geometry().right());
@@ -208,7 +208,7 @@ void TestKeypad::displayAndModeButtons()
     QVERIFY(r2->geometry().left() > zero.right());
     for (const QRadioButton *r : {r1, r2})
         QVERIFY(r->geometry().top() < nine.bottom() && r->geometry().bottom() > nine.top());
-    QVERIFY(m_panel->panel4()->rect().contains(r2->geometry()));
+    QVERIFY(m_panel->keypadFrame()->rect().contains(r2->geometry()));
 }
 
 void TestKeypad::startState()
@@ -332,7 +332,7 @@ void TestKeypad::longTextKeepsTheKeypadSize()
 {
     // The main window centres Panel4 once per resize: a display that widened the keypad as
     // the text grew would push it off centre and past the tab.
-    const QSize keypad = m_panel->panel4()->size();
+    const QSize keypad = m_panel->keypadFrame()->size();
     QTest::mouseClick(m_panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
     QStringList keys;
     for (int i = 0; i < 12; ++i)
@@ -341,13 +341,13 @@ void TestKeypad::longTextKeepsTheKeypadSize()
     press(keys);
     QCOMPARE(panel3()->text(), QStringLiteral("All8").repeated(12));
     QCoreApplication::processEvents();
-    QCOMPARE(m_panel->panel4()->size(), keypad);
+    QCOMPARE(m_panel->keypadFrame()->size(), keypad);
     QCOMPARE(panel3()->width() < panel3()->fontMetrics().horizontalAdvance(panel3()->text()), true);
     // The end of the text is what was typed last: it stays in view.
     QVERIFY(panel3()->alignment() & Qt::AlignRight);
     press({"CANCEL", "3"});
     QVERIFY(panel3()->alignment() & Qt::AlignHCenter);
-    QCOMPARE(m_panel->panel4()->size(), keypad);
+    QCOMPARE(m_panel->keypadFrame()->size(), keypad);
 }
 
 void TestKeypad::noLinkOpen()
@@ -364,10 +364,10 @@ void TestKeypad::noLinkOpen()
 void TestKeypad::chk3StaysBottomLeft()
 {
     auto *chk3 = m_panel->findChild<QCheckBox *>("chk3");
-    const QSize keypad = m_panel->panel4()->size();
+    const QSize keypad = m_panel->keypadFrame()->size();
     for (const QSize size : {QSize(700, 560), QSize(1200, 900)}) {
         m_panel->resize(size);
-        QCOMPARE(m_panel->panel4()->size(), keypad);
+        QCOMPARE(m_panel->keypadFrame()->size(), keypad);
         QVERIFY(chk3->x() >= 0 && chk3->x() <= 16);
         const int gap = size.height() - chk3->geometry().bottom();
         QVERIFY2(gap > 0 && gap <= 16, qPrintable(QString::number(gap)));
@@ -381,8 +381,8 @@ void TestKeypad::sizedBeforeShown()
 {
     // The main window centres Panel4 from its size before anything is shown.
     KeypadPanel hidden(*m_links, *m_prompts, *m_hotKeys, m_mainWindow.get());
-    const QSize size = hidden.panel4()->size();
-    QCOMPARE(size, m_panel->panel4()->size());
+    const QSize size = hidden.keypadFrame()->size();
+    QCOMPARE(size, m_panel->keypadFrame()->size());
     QVERIFY(size.width() >= 4 * key("1")->width());
     QVERIFY(size.height() >= 7 * key("1")->height() + panel3()->height());
 }

@@ -201,7 +201,7 @@ void TestX11HotKeys::secondCopyIsRefused()
     lines.clear();
     QVERIFY(secondKeys.RegisterFixedHotKeys());
     QVERIFY(lines.isEmpty());
-    host.setChk3Checked(true);
+    host.setHotKeyBoxChecked(true);
     QVERIFY(host.checked);
 
     // And its keys arrive through its own connection.
