@@ -93,7 +93,12 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
         // CR and LF never occur inside a UTF-8 sequence, so a UTF-8 file is split on its own
         // bytes too: a line that is not valid UTF-8 then keeps its bytes unless it is changed.
         const bool utf8 = m_encoding == Encoding::Utf8;
-        QStringDecoder fromUtf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        // Stateless: a sequence cut short by the line's end reads as replacement characters,
+        // as it does when the whole file is decoded at once for reading, instead of vanishing
+        // into the decoder's state (a write would then see another value than a read).
+        QStringDecoder fromUtf8(QStringConverter::Utf8,
+                                QStringConverter::Flag::ConvertInitialBom
+                                    | QStringConverter::Flag::Stateless);
         IniSyntax::LineCursor cursor(QByteArrayView(fileBytes).sliced(m_bom.size()));
         QByteArrayView line;
         qsizetype endLength = 0;
