@@ -4,8 +4,8 @@
 #include "ScenePage.h"
 #include "Scenes.h"
 #include "SwitchCommand.h"
-#include "UiPause.h"
 #include "SwitchingRig.h"
+#include "UiPause.h"
 
 #include <QElapsedTimer>
 #include <QFile>
