@@ -36,7 +36,7 @@ public:
     bool registerHotKey(HotKeyId id, quint32 modifiers, quint32 virtualKey) override;
     void unregisterHotKey(HotKeyId id) override;
 
-    // The shortcut's preferred trigger in the notation of the XDG shortcuts specification
+    // The shortcut's preferred trigger in the notation of the XDG shortcut standard
     // ("CTRL+1", "ALT+F4", "Caps_Lock", "KP_Enter"); empty for a key it cannot name.
     static QString triggerFor(quint32 modifiers, quint32 virtualKey);
 
