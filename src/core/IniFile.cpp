@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "AppError.h"
+#include "AtomicFile.h"
 #include "Gbk.h"
 
 #include <QDir>
@@ -23,14 +24,7 @@ AppError refusedWrite(const QString &path)
 
 void replaceFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a disk that is full refuses the bytes in write() itself. Buffered,
-    // they would fail only in commit()'s flush, which Qt 6.4 does not count: the cut-short
-    // copy would be renamed over the settings file and the write reported as done.
-    const bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
-        && file.commit();
-    if (!done)
+    if (!AtomicFile::replace(path, bytes))
         throw refusedWrite(path);
 }
 

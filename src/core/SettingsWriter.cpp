@@ -1,6 +1,7 @@
 #include "SettingsWriter.h"
 
 #include "AppError.h"
+#include "AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -148,15 +149,7 @@ void SettingsWriter::commit(const std::shared_ptr<Channel> &channel,
     if (now != base && now != lastCommitted) {
         result.kind = Result::Kind::Conflict;
     } else {
-        QSaveFile file(path);
-        // Unbuffered, so that a disk that is full refuses the bytes in write() itself.
-        // Buffered, they would fail only in commit()'s flush, which Qt 6.4 does not count: the
-        // cut-short copy would be renamed over the settings file and the write reported as
-        // done. commit() syncs the data to the disk before the rename.
-        const bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-            && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
-            && file.commit();
-        if (done) {
+        if (AtomicFile::replace(path, bytes)) {
             result.stamp = FileStamp::of(path);
             m_commits.fetch_add(1);
         } else {

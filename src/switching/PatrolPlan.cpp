@@ -1,6 +1,7 @@
 #include "PatrolPlan.h"
 
 #include "AppError.h"
+#include "AtomicFile.h"
 #include "Gbk.h"
 #include "MatrixProfile.h"
 #include "SwitchCommand.h"
@@ -15,15 +16,7 @@ namespace PatrolPlan {
 
 void saveFile(const QString &path, const QList<QByteArray> &lines)
 {
-    // Unbuffered: a full disk then refuses the bytes in write() itself, where it is seen.
-    // Buffered, the failure would come in commit()'s flush, which does not count it, and the
-    // cut-short copy would replace the old plan.
-    const QByteArray bytes = joinLines(lines);
-    QSaveFile file(path);
-    const bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
-        && file.commit();
-    if (!done)
+    if (!AtomicFile::replace(path, joinLines(lines)))
         throw AppError(Messages::unableToWrite(path));
 }
 

@@ -1,6 +1,7 @@
 #include "LogWindow.h"
 
 #include "AppError.h"
+#include "AtomicFile.h"
 #include "ByteText.h"
 #include "Gbk.h"
 #include "Guard.h"
@@ -274,12 +275,7 @@ void LogWindow::saveLog()
     } else {
         bytes = text.toUtf8();
     }
-    // Unbuffered, so that a full disk refuses the bytes in write() itself, where it is seen.
-    QSaveFile file(path);
-    const bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError
-        && file.commit();
-    if (!done)
+    if (!AtomicFile::replace(path, bytes))
         throw AppError(Messages::unableToWrite(path));
 }
 
