@@ -96,6 +96,11 @@ void BlockSwitchWorker::logStop(int output, int done, int total)
                           .arg(total)
                           .arg(output))
         : Gbk::encode(QStringLiteral("块切换已停止：未切换任何输出（0/%1）").arg(total));
+    queueLog(line);
+}
+
+void BlockSwitchWorker::queueLog(const QByteArray &line)
+{
     AppContext &ctx = m_ctx;
     const auto refused = m_recordRefused;
     QMetaObject::invokeMethod(
@@ -156,16 +161,8 @@ void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
 
     pause(m_ctx.live.hdIntervalMs.load());
 
-    if (sent) {
-        const QByteArray line = cmd.text;
-        QMetaObject::invokeMethod(
-            m_ui,
-            [&ctx, line, refused] {
-                if (!refused->load())
-                    ctx.view.appendLog(line);
-            },
-            Qt::QueuedConnection);
-    }
+    if (sent)
+        queueLog(cmd.text);
 }
 
 void BlockSwitchWorker::pause(int ms)

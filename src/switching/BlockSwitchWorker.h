@@ -61,6 +61,8 @@ private:
 
     void switchBlock();
     void switchCell(int n, const LinkWatch &watch);
+    // Hands a line to the log on the UI thread, unless the block ended on a refused record.
+    void queueLog(const QByteArray &line);
     void logStop(int output, int done, int total);
     // Pauses until the next cell is due, `ms` after the one before.
     void pause(int ms);
