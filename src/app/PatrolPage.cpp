@@ -10,27 +10,25 @@
 #include "MatrixProfile.h"
 #include "PatrolPlan.h"
 #include "PatrolRunner.h"
+#include "PlanEdit.h"
 #include "ProgramSettings.h"
 #include "Prompts.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <functional>
 
 namespace {
@@ -59,14 +57,13 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
     return button;
 }
 
-// The text of Memo1 holding the plan lines.
-QString planText(const QList<QByteArray> &lines)
+// A plan of 100 000 lines leaves megabytes of freed blocks behind it, in the UI thread's heap
+// and in the arena of the thread that split or compiled it: they go back to the system.
+void releaseFreedMemory()
 {
-    QByteArray text = lines.join('\n');
-    // A last line that is empty needs its own break to stay a line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        text += '\n';
-    return Gbk::decode(text);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // Runs `work` on a thread of its own and returns when it is done, rethrowing what it threw.
@@ -133,16 +130,15 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     auto *button2 = makeButton("Button2", QStringLiteral("保存方案"), group9);
     auto *button3 = makeButton("Button3", QStringLiteral("调用方案"), group9);
 
-    m_planText = new QPlainTextEdit(group8);
+    m_planText = new PlanEdit(group8);
     m_planText->setObjectName(QStringLiteral("Memo1"));
-    m_planText->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_planText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_planText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_planText->setTabChangesFocus(true);
     // Typed characters are judged one by one; composed text would slip past the filter.
     m_planText->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_planText->installEventFilter(this);
-    setPlanLines({"1,2>1", "3,4>2", "5,6>3", "7,8>4", "9,10>5", "11,12>6", "13,14>7", "15,16>8"});
+    m_planText->setPlainText(QStringLiteral("1,2>1\n3,4>2\n5,6>3\n7,8>4\n9,10>5\n11,12>6\n13,14>7\n"
+                                            "15,16>8"));
 
     auto *grid = new QGridLayout(group9);
     grid->addWidget(label7, 0, 0);
@@ -229,8 +225,10 @@ void PatrolPage::setRunning(bool running)
 {
     m_runButton->setText(running ? RunningCaption : IdleCaption);
     m_ctx.live.patrolRunning.store(running);
-    if (!running)
+    if (!running) {
         m_status->setVisible(false);
+        m_runTable.reset();
+    }
 }
 
 void PatrolPage::showProgress(int step, int line, int passesDone)
@@ -238,24 +236,13 @@ void PatrolPage::showProgress(int step, int line, int passesDone)
     // A pass still finishing its step after a stop goes on unseen.
     if (!m_ctx.live.patrolRunning.load())
         return;
-    const QByteArray planLine
-        = line >= 1 && line <= m_runLines.size() ? m_runLines[line - 1] : QByteArray();
+    const QString planLine = m_runTable ? m_runTable->planLine(line) : QString();
     m_status->setText(QStringLiteral("巡检中：第%1步，第%2行 %3，已完成%4轮")
                           .arg(step)
                           .arg(line)
-                          .arg(Gbk::decode(planLine))
+                          .arg(planLine)
                           .arg(passesDone));
     m_status->setVisible(true);
-}
-
-QList<QByteArray> PatrolPage::planLines() const
-{
-    return PatrolPlan::splitLines(Gbk::encode(m_planText->toPlainText()));
-}
-
-void PatrolPage::setPlanLines(const QList<QByteArray> &lines)
-{
-    m_planText->setPlainText(planText(lines));
 }
 
 void PatrolPage::toggleRun()
@@ -273,13 +260,10 @@ void PatrolPage::toggleRun()
 
 void PatrolPage::startPatrol()
 {
-    const QString text = m_planText->toPlainText();
-    QList<QByteArray> lines;
+    // The run shares the text with Memo1, which stays disabled while the patrol runs.
+    const PlanText plan = m_planText->plan();
     QString problem;
-    runOffUiThread([&] {
-        lines = PatrolPlan::splitLines(Gbk::encode(text));
-        problem = PatrolPlan::problem(lines);
-    });
+    runOffUiThread([&] { problem = PatrolPlan::problem(plan); });
     if (!problem.isEmpty()) {
         m_ctx.prompts.message(problem);
         return;
@@ -292,7 +276,7 @@ void PatrolPage::startPatrol()
     setRunning(true);
     try {
         // Compiled off the UI thread; the format errors are shown afterwards, in their order.
-        const PatrolCompileInput input {lines, m_patrolMode, m_templateModeButton->isChecked()};
+        const PatrolCompileInput input {plan, m_patrolMode, m_templateModeButton->isChecked()};
         std::shared_ptr<const PatrolTable> table;
         QStringList formatErrors;
         std::exception_ptr failure;
@@ -310,8 +294,9 @@ void PatrolPage::startPatrol()
             m_ctx.prompts.message(error);
         if (failure)
             std::rethrow_exception(failure);
-        m_runLines = lines;
+        m_runTable = table;
         m_runner->start(table);
+        releaseFreedMemory();
     } catch (...) {
         setRunning(false);
         throw;
@@ -335,7 +320,7 @@ void PatrolPage::savePlan()
         const QString path = m_ctx.prompts.saveFile(planDialog());
         if (path.isEmpty())
             return;
-        PatrolPlan::saveFile(path, planLines());
+        PatrolPlan::saveFile(path, m_planText->plan());
     });
 }
 
@@ -348,32 +333,11 @@ void PatrolPage::loadPlan()
         const QString path = m_ctx.prompts.openFile(planDialog());
         if (path.isEmpty())
             return;
-        QString text;
-        runOffUiThread([&] { text = planText(PatrolPlan::loadFile(path)); });
-        fillPlanText(text);
+        PlanText plan;
+        runOffUiThread([&] { plan = PlanText(PatrolPlan::loadFile(path)); });
+        m_planText->setPlan(plan);
+        releaseFreedMemory();
     });
-}
-
-void PatrolPage::fillPlanText(const QString &text)
-{
-    // A loaded plan can have 100 000 lines, and laying them into Memo1 at once holds the
-    // window for a third of a second: the text goes in slices, with the window's own events
-    // (not the user's) carried out between them. The result is that of setPlainText: the
-    // same blocks, no undo history, not modified, the cursor at the start.
-    constexpr qsizetype Slice = 32 * 1024;
-    m_planText->setPlainText(QString());
-    QTextDocument *document = m_planText->document();
-    document->setUndoRedoEnabled(false);
-    QTextCursor end(document);
-    for (qsizetype from = 0; from < text.size(); from += Slice) {
-        end.movePosition(QTextCursor::End);
-        end.insertText(text.mid(from, Slice));
-        if (from + Slice < text.size())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    document->setUndoRedoEnabled(true);
-    document->setModified(false);
-    m_planText->moveCursor(QTextCursor::Start);
 }
 
 bool PatrolPage::eventFilter(QObject *watched, QEvent *event)

@@ -3,13 +3,16 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <memory>
+
 struct AppContext;
 class DigitKeyFilter;
 class PatrolRunner;
+class PlanEdit;
+struct PatrolTable;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -43,9 +46,6 @@ private:
     void startPatrol();
     void setRunning(bool running);
     void checkModeButton(const QByteArray &mode);
-    QList<QByteArray> planLines() const;
-    void setPlanLines(const QList<QByteArray> &lines);
-    void fillPlanText(const QString &text);
     void patrolFailed(const QString &message);
     void showProgress(int step, int line, int passesDone);
 
@@ -60,8 +60,8 @@ private:
     QRadioButton *m_videoModeButton;
     QRadioButton *m_audioModeButton;
     QRadioButton *m_templateModeButton;
-    QPlainTextEdit *m_planText;
+    PlanEdit *m_planText;
     // Where a running patrol is; hidden while none runs.
     QLabel *m_status;
-    QList<QByteArray> m_runLines; // the plan lines of the running patrol
+    std::shared_ptr<const PatrolTable> m_runTable; // the running patrol's, for its progress
 };

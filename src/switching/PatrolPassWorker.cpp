@@ -84,7 +84,7 @@ PatrolPassWorker::Outcome PatrolPassWorker::runPass()
             // Checked after every pause as well, so that nothing goes out after a stop.
             if (!m_gate->pause(LinePauseMs) || !running())
                 return Outcome::Stopped;
-            const QByteArray &entry = table.entries[l][i];
+            const QByteArray entry = table.entry(l, i);
             emit sending(l, i);
             if (!sendUnlessStopped(m_live.patrolTemplate.load() ? HexTextToStr(entry) : entry))
                 return Outcome::Stopped;

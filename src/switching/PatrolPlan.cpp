@@ -14,78 +14,50 @@
 
 namespace PatrolPlan {
 
-void saveFile(const QString &path, const QList<QByteArray> &lines)
+void saveFile(const QString &path, const PlanText &plan)
 {
-    if (!AtomicFile::replace(path, joinLines(lines)))
+    if (!AtomicFile::replace(path, plan.fileBytes()))
         throw AppError(Messages::unableToWrite(path));
 }
 
-QList<QByteArray> loadFile(const QString &path)
+QString loadFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     // A plan of every input for every output of the largest matrix is a few hundred KB; a
-    // larger file is not a plan, and laying out megabytes in Memo1 takes seconds and hundreds
-    // of MB.
+    // larger file is not a plan.
     if (file.size() > MaxFileBytes)
         throw AppError(QStringLiteral("巡检方案文件过大（%1字节），最大支持%2字节。")
                            .arg(file.size())
                            .arg(MaxFileBytes));
-    return splitLines(file.readAll());
+    return PlanText::fromFileBytes(file.readAll());
 }
 
-QList<QByteArray> splitLines(const QByteArray &text)
+QString problem(const PlanText &plan)
 {
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char c = text.at(i);
-        if (c == '\r' || c == '\n') {
-            lines << text.mid(start, i - start);
-            i += (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < text.size())
-        lines << text.mid(start);
-    return lines;
-}
-
-QByteArray joinLines(const QList<QByteArray> &lines)
-{
-    QByteArray out;
-    for (const QByteArray &line : lines)
-        out += line + "\r\n";
-    return out;
-}
-
-QString problem(const QList<QByteArray> &lines)
-{
-    if (lines.isEmpty())
+    const int lines = plan.planLineCount();
+    if (lines == 0)
         return QStringLiteral("巡检方案为空，请先输入方案。");
     qint64 steps = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray &line = lines.at(i);
-        steps = std::max<qint64>(steps, 1 + line.count(','));
-        if (line.contains('>'))
+    for (int i = 0; i < lines; ++i) {
+        const QStringView line = plan.line(i);
+        steps = std::max<qint64>(steps, 1 + line.count(QLatin1Char(',')));
+        if (line.contains(QLatin1Char('>')))
             continue;
         // A loaded file can hold one line of megabytes: the box shows its start only.
         constexpr qsizetype ShownChars = 40;
-        QString shown = line.isEmpty() ? QStringLiteral("（空行）") : Gbk::decode(line);
+        QString shown = line.isEmpty() ? QStringLiteral("（空行）") : line.toString();
         if (shown.size() > ShownChars)
             shown = shown.left(ShownChars) + QStringLiteral("…");
         return QStringLiteral("巡检方案第%1行缺少“>”和输出通道：%2").arg(i + 1).arg(shown);
     }
     // The table holds a command for every step of every line: one long line among many short
     // ones (a pasted or loaded file) would ask for more memory than there is.
-    if (steps * lines.size() > MaxCommands)
+    if (steps * lines > MaxCommands)
         return QStringLiteral("巡检方案过大：%1步×%2行，超过%3条指令。")
             .arg(steps)
-            .arg(lines.size())
+            .arg(lines)
             .arg(MaxCommands);
     return {};
 }
@@ -135,71 +107,170 @@ Conversion conversionOf(const MatrixProfile &profile)
 
 } // namespace
 
+namespace {
+
+// The fields of a plan line as the compiler scans it: each "," closes the text since the
+// previous separator into the next input slot, the first ">" closes the last one and ends
+// the scan; the output is the text after the last ">".
+struct LineFields
+{
+    int inputCount = 0; // 1 + every "," of the line
+    int filled = 0; // slots the line fills itself
+    qsizetype output = 0; // start of the output text in the line
+    bool hasOutput = false;
+};
+
+LineFields fieldsOf(QStringView line)
+{
+    LineFields f;
+    f.inputCount = 1 + int(line.count(QLatin1Char(',')));
+    const qsizetype lastArrow = line.lastIndexOf(QLatin1Char('>'));
+    f.hasOutput = lastArrow >= 0;
+    f.output = lastArrow + 1;
+    for (const QChar c : line) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('>')) {
+            ++f.filled;
+            if (c == QLatin1Char('>'))
+                break;
+        }
+    }
+    return f;
+}
+
+// Slot `slot` (from 1, at most f.filled) of the line.
+QStringView slotText(QStringView line, int slot)
+{
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < line.size(); ++k) {
+        const QChar c = line.at(k);
+        if (c == QLatin1Char(',') || c == QLatin1Char('>')) {
+            if (--slot == 0)
+                return line.mid(from, k - from);
+            from = k + 1;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray PatrolTable::entry(int step, int line) const
+{
+    if (step < 1 || step > PatrolStepCount || line < 1 || line > PatrolLineCount)
+        return {};
+    if (m_built) {
+        const qsizetype k = qsizetype(line - 1) * PatrolStepCount + step;
+        const quint32 from = m_ends.at(k - 1);
+        return m_bytes.mid(from, m_ends.at(k) - from);
+    }
+    const QStringView text = m_plan.line(line - 1);
+    const LineFields f = fieldsOf(text);
+    const int slot = (step - 1) % f.inputCount + 1;
+    QStringView input;
+    if (slot <= f.filled) {
+        input = slotText(text, slot);
+    } else {
+        const Slice s = m_carried.value(line).value(slot - f.filled - 1);
+        input = QStringView(m_plan.text()).mid(s.start, s.length);
+    }
+    const QStringView output = f.hasOutput ? text.mid(f.output) : QStringView();
+    return Gbk::encode(input) + m_mode + Gbk::encode(output);
+}
+
+QString PatrolTable::planLine(int line) const
+{
+    if (line < 1 || line > m_plan.planLineCount())
+        return {};
+    return m_plan.line(line - 1).toString();
+}
+
+void PatrolTable::append(const QByteArray &command)
+{
+    m_bytes += command;
+    m_ends.append(quint32(m_bytes.size()));
+}
+
+PatrolTable PatrolTable::fromEntries(const QList<QList<QByteArray>> &steps)
+{
+    PatrolTable table;
+    table.m_built = true;
+    table.PatrolStepCount = int(steps.size());
+    table.PatrolLineCount = steps.isEmpty() ? 0 : int(steps.first().size());
+    table.m_ends.append(0);
+    for (int i = 0; i < table.PatrolLineCount; ++i)
+        for (const QList<QByteArray> &step : steps)
+            table.append(step.at(i));
+    return table;
+}
+
 PatrolTable CompilePatrolPlan(const PatrolCompileInput &input, MatrixProfile &hd, MatrixProfile &sd,
                               const std::function<void(const QString &)> &formatError)
 {
-    const QList<QByteArray> &lines = input.lines;
-    const int lineCount = int(lines.size());
+    const PlanText &plan = input.lines;
+    const int lineCount = plan.planLineCount();
 
-    QVector<int> inputCounts(lineCount + 1, 0);
     int steps = 0;
-    for (int i = 1; i <= lineCount; ++i) {
-        inputCounts[i] = 1 + int(lines.at(i - 1).count(','));
-        steps = std::max(steps, inputCounts[i]);
-    }
+    for (int i = 0; i < lineCount; ++i)
+        steps = std::max(steps, 1 + int(plan.line(i).count(QLatin1Char(','))));
 
     PatrolTable table;
     table.PatrolStepCount = steps;
     table.PatrolLineCount = lineCount;
-    table.entries = TArr(steps + 1, QVector<QByteArray>(lineCount + 1));
+    table.m_plan = plan;
+    table.m_mode = input.mode;
+    table.m_built = input.templateMode;
+    if (input.templateMode) {
+        table.m_ends.reserve(qsizetype(steps) * lineCount + 1);
+        table.m_ends.append(0);
+    }
 
     // Made once for the whole plan: a line that fills fewer slots than an earlier one (commas
     // after its ">") keeps the earlier line's texts in the rest.
-    QVector<QByteArray> buffer(steps + 1);
-
+    QVector<PatrolTable::Slice> buffer(steps + 1);
     for (int i = 1; i <= lineCount; ++i) {
-        const QByteArray &line = lines.at(i - 1);
-        const int count = inputCounts[i];
-
-        const qsizetype lastArrow = line.lastIndexOf('>');
-        const QByteArray outputText = lastArrow < 0 ? QByteArray() : line.mid(lastArrow + 1);
+        const qsizetype lineStart = plan.lineStart(i - 1);
+        const QStringView line = plan.line(i - 1);
+        const LineFields f = fieldsOf(line);
+        const int count = f.inputCount;
 
         int slot = 1;
         qsizetype from = 0;
         for (qsizetype k = 0; k < line.size(); ++k) {
-            const char c = line.at(k);
-            if (c == ',' || c == '>') {
-                buffer[slot++] = line.mid(from, k - from);
+            const QChar c = line.at(k);
+            if (c == QLatin1Char(',') || c == QLatin1Char('>')) {
+                buffer[slot++] = {qint32(lineStart + from), qint32(k - from)};
                 from = k + 1;
-                if (c == '>')
+                if (c == QLatin1Char('>'))
                     break;
             }
         }
+        if (f.filled < count)
+            table.m_carried.insert(i, buffer.mid(f.filled + 1, count - f.filled));
+
+        if (!input.templateMode)
+            continue;
 
         MatrixProfile &profile = count == steps ? hd : sd;
-        Conversion conversion;
-        int output = 0;
-        if (input.templateMode) {
-            conversion = conversionOf(profile);
-            output = PatrolPlan::decimal(outputText);
-        }
-
+        const Conversion conversion = conversionOf(profile);
+        const QByteArray outputText = f.hasOutput ? Gbk::encode(line.mid(f.output)) : QByteArray();
+        const int output = PatrolPlan::decimal(outputText);
         for (int l = 1; l <= steps; ++l) {
-            const QByteArray &inputText = buffer[(l - 1) % count + 1];
-            if (!input.templateMode) {
-                table.entries[l][i] = inputText + input.mode + outputText;
-                continue;
-            }
+            const PatrolTable::Slice s = buffer[(l - 1) % count + 1];
+            const QByteArray inputText
+                = Gbk::encode(QStringView(plan.text()).mid(s.start, s.length));
             if (conversion.inputIsNumber)
                 PatrolPlan::decimal(inputText);
             const SwitchCommand cmd = BuildTemplateCommand(profile, inputText, output);
             if (cmd.form == SwitchCommand::Form::None) {
                 if (formatError)
                     formatError(cmd.error);
+                table.append(QByteArray());
                 continue;
             }
-            table.entries[l][i] = cmd.text;
+            table.append(cmd.text);
         }
     }
+    if (input.templateMode)
+        table.m_carried.clear();
     return table;
 }

@@ -5,10 +5,10 @@
 #include "Gbk.h"
 #include "HostileFiles.h"
 #include "LiveControls.h"
+#include "PlanEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,7 +167,7 @@ void HostilePlans::loadsAndStartsOrRefuses()
     QVERIFY2(loadMs < LoadLimitMs, qPrintable(QString::number(loadMs)));
     QVERIFY2(startMs < LoadLimitMs, qPrintable(QString::number(startMs)));
 
-    auto *memo = app.find<QPlainTextEdit>(QStringLiteral("Memo1"));
+    auto *memo = app.find<PlanEdit>(QStringLiteral("Memo1"));
     const bool running = caption == QStringLiteral("停止");
     QCOMPARE(running, runs);
     // The caption, the flag the worker reads and the plan text agree.

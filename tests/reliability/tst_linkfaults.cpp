@@ -5,12 +5,12 @@
 #include "LinkFaultKit.h"
 #include "Links.h"
 #include "LiveControls.h"
+#include "PlanEdit.h"
 #include "Pty.h"
 #include "TcpPeer.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -68,7 +68,7 @@ void LinkFaults::connectTcp(AppUnderTest &app, quint16 port)
 void LinkFaults::setPatrol(AppUnderTest &app, const QString &plan, const QString &sleepTime)
 {
     app.showTab(2);
-    app.find<QPlainTextEdit>(QStringLiteral("Memo1"))->setPlainText(plan);
+    app.find<PlanEdit>(QStringLiteral("Memo1"))->setPlainText(plan);
     app.find<QComboBox>(QStringLiteral("SleepTime"))->setCurrentText(sleepTime);
 }
 
@@ -216,7 +216,7 @@ void LinkFaults::linkFailsDuringPatrol()
     QVERIFY(!links.isSerialOpen());
     QVERIFY(!links.isTcpConnected());
     QCOMPARE(app.prompts.errors().size(), 1);
-    QVERIFY(app.find<QPlainTextEdit>(QStringLiteral("Memo1"))->isEnabled());
+    QVERIFY(app.find<PlanEdit>(QStringLiteral("Memo1"))->isEnabled());
     QVERIFY(!app.form().context().live.patrolRunning.load());
     if (fault != Fault::SerialVanishes)
         QCOMPARE(app.caption(QStringLiteral("BtnNetSwitch")), QStringLiteral("连接网络"));

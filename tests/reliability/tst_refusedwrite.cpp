@@ -9,6 +9,7 @@
 #include "LinkFaultKit.h"
 #include "MatrixProfile.h"
 #include "MountNamespace.h"
+#include "PlanEdit.h"
 #include "Pty.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -388,7 +388,7 @@ void RefusedWrite::planSaveIsRefused()
     for (int n = 1; n <= newLines; ++n)
         newPlan += QStringLiteral("%1,2,3>%2\n").arg(n).arg(n % 256 + 1);
     if (newLines > 0)
-        app.find<QPlainTextEdit>(QStringLiteral("Memo1"))->setPlainText(newPlan);
+        app.find<PlanEdit>(QStringLiteral("Memo1"))->setPlainText(newPlan);
     QVERIFY(fillDisk(QDir(disk).filePath(QStringLiteral("filler")), leaveAPage));
     app.prompts.fileAnswer = planPath;
     app.click(QStringLiteral("Button2"));

@@ -194,11 +194,7 @@ void TestPace::patrolAbsorbsSlowSendsAcrossPasses()
     QVERIFY(rig.openSerial());
     // One line and no interval: every pass is one 80 ms pause and one send, so only a
     // schedule that goes on from pass to pass keeps the sends 80 ms apart.
-    auto table = std::make_shared<PatrolTable>();
-    table->PatrolStepCount = 1;
-    table->PatrolLineCount = 1;
-    table->entries = TArr(2, QVector<QByteArray>(2));
-    table->entries[1][1] = "3V4";
+    auto table = std::make_shared<PatrolTable>(PatrolTable::fromEntries({{"3V4"}}));
     rig.live.setSleepTimeText("0");
     rig.live.patrolRunning = true;
     constexpr int Sends = 16;

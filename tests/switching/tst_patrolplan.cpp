@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "Gbk.h"
 #include "MatrixProfile.h"
 #include "PatrolPlan.h"
 #include "ProfileTemplates.h"
@@ -16,8 +17,16 @@ QByteArray stepRow(const PatrolTable &t, int step)
 {
     QByteArrayList row;
     for (int i = 1; i <= t.PatrolLineCount; ++i)
-        row << t.entries[step][i];
+        row << t.entry(step, i);
     return row.join('|');
+}
+
+QList<QByteArray> planLines(const PlanText &plan)
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < plan.planLineCount(); ++i)
+        lines << Gbk::encode(plan.line(i));
+    return lines;
 }
 
 } // namespace
@@ -27,9 +36,10 @@ class TestPatrolPlan final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void splitLines_data();
-    void splitLines();
-    void joinLinesEndsEveryLine();
+    void fileLines_data();
+    void fileLines();
+    void fileBytesEndEveryLine();
+    void editsKeepTheLineIndex();
     void problem_data();
     void problem();
     void decimal_data();
@@ -42,7 +52,7 @@ private Q_SLOTS:
     void formatErrorPerEntryLeavesItEmpty();
 };
 
-void TestPatrolPlan::splitLines_data()
+void TestPatrolPlan::fileLines_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<Lines>("lines");
@@ -57,19 +67,57 @@ void TestPatrolPlan::splitLines_data()
     QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << Lines {"a", "", "b"};
 }
 
-void TestPatrolPlan::splitLines()
+void TestPatrolPlan::fileLines()
 {
     QFETCH(QByteArray, text);
     QFETCH(Lines, lines);
-    QCOMPARE(PatrolPlan::splitLines(text), lines);
+    const PlanText plan(PlanText::fromFileBytes(text));
+    QCOMPARE(planLines(plan), lines);
+    // Shown as text, the lines come back as they were loaded.
+    QCOMPARE(planLines(PlanText(lines)), lines);
+    QCOMPARE(PlanText(lines).text(), plan.text());
 }
 
-void TestPatrolPlan::joinLinesEndsEveryLine()
+void TestPatrolPlan::fileBytesEndEveryLine()
 {
     const Lines lines {"1,2>1", "\xb5\xe7\xc4\xd4", ""};
-    const QByteArray text = PatrolPlan::joinLines(lines);
+    const QByteArray text = PlanText(lines).fileBytes();
     QCOMPARE(text, QByteArray("1,2>1\r\n\xb5\xe7\xc4\xd4\r\n\r\n"));
-    QCOMPARE(PatrolPlan::splitLines(text), lines);
+    QCOMPARE(planLines(PlanText(PlanText::fromFileBytes(text))), lines);
+    QCOMPARE(PlanText(QStringLiteral("1>1\n2>2")).fileBytes(), QByteArray("1>1\r\n2>2\r\n"));
+    QCOMPARE(PlanText().fileBytes(), QByteArray());
+}
+
+void TestPatrolPlan::editsKeepTheLineIndex()
+{
+    // Lines are found through the start of every 64th: edits before, across and after such
+    // a start must leave every line where a plain split puts it.
+    QString text;
+    for (int n = 0; n < 300; ++n)
+        text += QString::number(n) + QLatin1Char('>') + QLatin1Char('\n');
+    PlanText plan(text);
+    const auto check = [&plan](const char *what) {
+        const QStringList expected = plan.text().split(QLatin1Char('\n'));
+        QVERIFY2(plan.textLineCount() == expected.size(), what);
+        qsizetype start = 0;
+        for (int i = 0; i < expected.size(); ++i) {
+            QVERIFY2(plan.line(i) == expected.at(i), what);
+            QVERIFY2(plan.lineStart(i) == start, what);
+            QVERIFY2(plan.lineAt(start) == i, what);
+            QVERIFY2(plan.lineAt(start + expected.at(i).size()) == i, what);
+            start += expected.at(i).size() + 1;
+        }
+    };
+    check("loaded");
+    QCOMPARE(plan.planLineCount(), 300);
+    plan.replace(plan.lineStart(63), plan.line(63).size() + 1, QString()); // one line fewer
+    check("line 63 removed");
+    plan.replace(plan.lineStart(10), 0, QStringLiteral("a\r\nb\rc\n")); // three more
+    check("lines inserted, breaks made LF");
+    QCOMPARE(plan.planLineCount(), 302);
+    plan.replace(0, plan.size(), QString());
+    check("emptied");
+    QCOMPARE(plan.planLineCount(), 0);
 }
 
 void TestPatrolPlan::problem_data()
@@ -162,6 +210,16 @@ void TestPatrolPlan::defaultMode_data()
     QTest::newRow("buffer kept between lines")
         << Lines {"1,2,3>1", "4,5>2,9"} << 3
         << QByteArrayList {"1V1|4V2,9", "2V1|5V2,9", "3V1|3V2,9"};
+    // Lines far apart (past the text's line index) and not GBK-free: slots taken over from a
+    // line 70 lines earlier, a channel name in two-byte characters.
+    Lines far(72, "7>1");
+    far[0] = "1,2,\xb5\xe7>1";
+    far[71] = "4>2,,";
+    QByteArrayList farRows(3, QByteArrayList(70, "7V1").join('|'));
+    farRows[0] = "1V1|" + farRows[0] + "|4V2,,";
+    farRows[1] = "2V1|" + farRows[1] + "|2V2,,";
+    farRows[2] = "\xb5\xe7V1|" + farRows[2] + "|\xb5\xe7V2,,";
+    QTest::newRow("buffer kept across many lines") << far << 3 << farRows;
 }
 
 void TestPatrolPlan::defaultMode()
@@ -175,13 +233,14 @@ void TestPatrolPlan::defaultMode()
     const PatrolTable t = CompilePatrolPlan({lines, "V", false}, hd, sd, {});
     QCOMPARE(t.PatrolStepCount, steps);
     QCOMPARE(t.PatrolLineCount, int(lines.size()));
-    QCOMPARE(t.entries.size(), steps + 1);
-    for (int l = 0; l <= steps; ++l)
-        QCOMPARE(t.entries[l].size(), lines.size() + 1);
     for (int l = 1; l <= steps; ++l)
         QCOMPARE(stepRow(t, l), rows[l - 1]);
-    for (int i = 0; i <= t.PatrolLineCount; ++i)
-        QVERIFY(t.entries[0][i].isEmpty());
+    for (int i = 0; i <= t.PatrolLineCount + 1; ++i) {
+        QVERIFY(t.entry(0, i).isEmpty());
+        QVERIFY(t.entry(steps + 1, i).isEmpty());
+    }
+    for (int i = 1; i <= t.PatrolLineCount; ++i)
+        QCOMPARE(Gbk::encode(t.planLine(i)), lines.at(i - 1));
 }
 
 void TestPatrolPlan::templateModeChoosesProfileByInputCount()
@@ -190,11 +249,11 @@ void TestPatrolPlan::templateModeChoosesProfileByInputCount()
     setTemplate(hd, "AA", "0F");
     setTemplate(sd, "BB", "3135");
     {
-        const PatrolTable t = CompilePatrolPlan({{"1,2>1", "3,12>2"}, "B", true}, hd, sd, {});
+        const PatrolTable t = CompilePatrolPlan({Lines {"1,2>1", "3,12>2"}, "B", true}, hd, sd, {});
         QCOMPARE(stepRow(t, 1), QByteArray("AA0101|AA0302"));
         QCOMPARE(stepRow(t, 2), QByteArray("AA0201|AA0C02"));
     }
-    const PatrolTable t = CompilePatrolPlan({{"1,2>1", "12>2"}, "B", true}, hd, sd, {});
+    const PatrolTable t = CompilePatrolPlan({Lines {"1,2>1", "12>2"}, "B", true}, hd, sd, {});
     QCOMPARE(stepRow(t, 1), QByteArray("AA0101|BB31 3232"));
     QCOMPARE(stepRow(t, 2), QByteArray("AA0201|BB31 3232"));
     // The slots keep the channels of the last entry built.
@@ -245,9 +304,9 @@ void TestPatrolPlan::templateNumbers()
     MatrixProfile hd(MatrixProfile::Kind::HD), sd(MatrixProfile::Kind::SD);
     setTemplate(hd, "AA", conv, zeroIsOne);
     try {
-        const PatrolTable t = CompilePatrolPlan({{line}, "V", true}, hd, sd, {});
+        const PatrolTable t = CompilePatrolPlan({Lines {line}, "V", true}, hd, sd, {});
         QVERIFY2(error.isEmpty(), "compiled although a number was wrong");
-        QCOMPARE(t.entries[1][1], entry);
+        QCOMPARE(t.entry(1, 1), entry);
     } catch (const AppError &e) {
         QCOMPARE(e.message(), error);
     }
@@ -260,7 +319,7 @@ void TestPatrolPlan::formatErrorPerEntryLeavesItEmpty()
     setTemplate(sd, "BB", "0f");
     QStringList shown;
     // The SD line's bad texts are never read: the form is refused first.
-    const PatrolTable t = CompilePatrolPlan({{"1,2,3>1", "x>2", "4>3"}, "V", true}, hd, sd,
+    const PatrolTable t = CompilePatrolPlan({Lines {"1,2,3>1", "x>2", "4>3"}, "V", true}, hd, sd,
                                             [&](const QString &text) { shown << text; });
     QCOMPARE(shown, QStringList(6, FormatErrorMessage()));
     QCOMPARE(stepRow(t, 1), QByteArray("AA0101||"));

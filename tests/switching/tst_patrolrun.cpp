@@ -4,6 +4,7 @@
 #include "PatrolPage.h"
 #include "PatrolPlan.h"
 #include "PatrolRunner.h"
+#include "PlanEdit.h"
 #include "SwitchingRig.h"
 
 #include <QComboBox>
@@ -12,12 +13,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QThread>
 
 #include <csignal>
@@ -39,7 +37,7 @@ struct PageRig
     PatrolPage page {rig.ctx};
 
     QPushButton *goon() { return page.findChild<QPushButton *>("BtnGoon"); }
-    QPlainTextEdit *memo() { return page.findChild<QPlainTextEdit *>("Memo1"); }
+    PlanEdit *memo() { return page.findChild<PlanEdit *>("Memo1"); }
     QComboBox *sleepTime() { return page.findChild<QComboBox *>("SleepTime"); }
     QRadioButton *radio(int n)
     {
@@ -225,15 +223,11 @@ void TestPatrolRun::newStartEndsPausingPass()
     PatrolRunner runner(rig.links, rig.live);
     rig.live.setSleepTimeText("5000");
     rig.live.patrolRunning = true;
-    auto first = std::make_shared<PatrolTable>();
-    first->PatrolStepCount = 2;
-    first->PatrolLineCount = 1;
-    first->entries = {{""}, {"", "a"}, {"", "b"}};
+    auto first = std::make_shared<PatrolTable>(PatrolTable::fromEntries({{"a"}, {"b"}}));
     runner.start(first);
     QCOMPARE(rig.pty.readAtLeast(1, 2000), QByteArray("a"));
 
-    auto second = std::make_shared<PatrolTable>(*first);
-    second->entries = {{""}, {"", "x"}, {"", "y"}};
+    auto second = std::make_shared<PatrolTable>(PatrolTable::fromEntries({{"x"}, {"y"}}));
     rig.live.setSleepTimeText("0");
     QElapsedTimer clock;
     clock.start();
@@ -507,8 +501,8 @@ void TestPatrolRun::saveAndLoadPlan()
 
 void TestPatrolRun::largePlanLoadsAndRunsAsCompiled()
 {
-    // Many lines go into Memo1 in slices and are compiled on another thread: the text, the
-    // edit's state and the commands are those of the plan as a whole.
+    // Many lines are read and compiled on another thread: the text, the edit's state and the
+    // commands are those of the plan as a whole.
     PageRig r;
     QVERIFY(r.linked);
     constexpr int Lines = 20000;
@@ -517,7 +511,7 @@ void TestPatrolRun::largePlanLoadsAndRunsAsCompiled()
         lines << QByteArray::number(n % 97 + 1) + ',' + QByteArray::number(n % 89 + 1) + '>'
                 + QByteArray::number(n % 256 + 1);
     lines[Lines / 2] = Gbk::encode(QString::fromUtf8("电脑>2"));
-    const QByteArray bytes = PatrolPlan::joinLines(lines);
+    const QByteArray bytes = lines.join("\r\n") + "\r\n";
     const QString path = r.rig.dir.filePath(QStringLiteral("large.TXT"));
     {
         QFile file(path);
@@ -525,17 +519,17 @@ void TestPatrolRun::largePlanLoadsAndRunsAsCompiled()
         file.write(bytes);
     }
     // Typing before the load leaves an undo step and a modified text behind.
-    r.memo()->moveCursor(QTextCursor::End);
+    r.memo()->setCursorPosition(r.memo()->toPlainText().size());
     r.memo()->insertPlainText(QStringLiteral("\n1>1"));
-    QVERIFY(r.memo()->document()->isUndoAvailable());
+    QVERIFY(r.memo()->isUndoAvailable());
 
     r.rig.prompts.fileAnswer = path;
     r.page.findChild<QPushButton *>("Button3")->click();
     QCOMPARE(r.memo()->toPlainText(), Gbk::decode(lines.join('\n')));
-    QCOMPARE(r.memo()->document()->blockCount(), Lines);
-    QVERIFY(!r.memo()->document()->isUndoAvailable());
-    QVERIFY(!r.memo()->document()->isModified());
-    QCOMPARE(r.memo()->textCursor().position(), 0);
+    QCOMPARE(r.memo()->plan().textLineCount(), Lines);
+    QVERIFY(!r.memo()->isUndoAvailable());
+    QVERIFY(!r.memo()->isModified());
+    QCOMPARE(r.memo()->cursorPosition(), 0);
 
     // The line with letters has no number before its ">": in text mode it is sent as written.
     r.setInterval("100");
@@ -545,7 +539,7 @@ void TestPatrolRun::largePlanLoadsAndRunsAsCompiled()
     QVERIFY(r.rig.prompts.errors().isEmpty());
     const PatrolTable table = CompilePatrolPlan({lines, r.page.patrolMode(), false}, r.rig.ctx.hd,
                                                 r.rig.ctx.sd, nullptr);
-    const QByteArray expected = table.entries[1][1] + table.entries[1][2] + table.entries[1][3];
+    const QByteArray expected = table.entry(1, 1) + table.entry(1, 2) + table.entry(1, 3);
     QCOMPARE(r.rig.pty.readAtLeast(expected.size(), 5000).left(expected.size()), expected);
     r.goon()->click();
     QVERIFY(r.idle());

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "PlanText.h"
+
+#include <QAbstractScrollArea>
+
+class QMenu;
+
+// A plain text editor over a PlanText, for plans of a hundred thousand lines: it lays out and
+// paints only the lines in view, and the text is the one PlanText a run shares. It types,
+// deletes, selects (mouse, Shift with the cursor keys, select all), cuts, copies, pastes,
+// undoes and scrolls as a plain text edit does; no wrapping, one font.
+class PlanEdit final : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit PlanEdit(QWidget *parent = nullptr);
+
+    const PlanText &plan() const { return m_plan; }
+    // Replaces the text; the undo history is cleared, the text is not modified, the cursor at
+    // the start.
+    void setPlainText(const QString &text);
+    void setPlan(const PlanText &plan);
+    QString toPlainText() const { return m_plan.text(); }
+    void clear() { setPlainText(QString()); }
+    // Inserts at the cursor, over the selection, as typing or pasting does.
+    void insertPlainText(const QString &text);
+
+    qsizetype cursorPosition() const { return m_cursor; }
+    void setCursorPosition(qsizetype pos, bool keepAnchor = false);
+    QString selectedText() const;
+    void selectAll();
+    bool isUndoAvailable() const { return !m_undo.isEmpty(); }
+    bool isRedoAvailable() const { return !m_redo.isEmpty(); }
+    bool isModified() const { return m_modified; }
+    void undo();
+    void redo();
+    void cut();
+    void copy() const;
+    void paste();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // One change: `removed` at `pos` became `inserted`.
+    struct Edit
+    {
+        qsizetype pos = 0;
+        QString removed;
+        QString inserted;
+    };
+
+    void replaceSelection(const QString &text, bool typed);
+    void apply(const Edit &edit, bool forward);
+    bool hasSelection() const { return m_anchor != m_cursor; }
+    qsizetype positionAt(const QPoint &viewportPoint) const;
+    void moveVertically(int lines, bool keepAnchor);
+    void ensureCursorVisible();
+    void updateScrollBars();
+    int lineHeight() const;
+
+    PlanText m_plan;
+    qsizetype m_cursor = 0;
+    qsizetype m_anchor = 0;
+    int m_column = -1; // the column kept by Up and Down
+    bool m_modified = false;
+    bool m_typing = false; // the last edit was typed and the next typed one joins it
+    QList<Edit> m_undo;
+    QList<Edit> m_redo;
+};
