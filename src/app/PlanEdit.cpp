@@ -220,8 +220,11 @@ void PlanEdit::keyPressEvent(QKeyEvent *event)
     } else if (is(QKeySequence::MoveToPreviousLine) || is(QKeySequence::SelectPreviousLine)) {
         moveVertically(-1, is(QKeySequence::SelectPreviousLine));
     } else if (is(QKeySequence::MoveToNextPage) || is(QKeySequence::SelectNextPage)) {
+        // The view turns a page with the cursor.
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
         moveVertically(page, is(QKeySequence::SelectNextPage));
     } else if (is(QKeySequence::MoveToPreviousPage) || is(QKeySequence::SelectPreviousPage)) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - page);
         moveVertically(-page, is(QKeySequence::SelectPreviousPage));
     } else if (is(QKeySequence::MoveToStartOfLine) || is(QKeySequence::SelectStartOfLine)) {
         setCursorPosition(lineStart, is(QKeySequence::SelectStartOfLine));

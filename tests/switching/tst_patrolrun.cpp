@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 
@@ -69,6 +70,9 @@ private Q_SLOTS:
     void negativeIntervalStillPausesBetweenSends();
     void linkFailureEndsPatrol();
     void memoKeyFilter();
+    void memoEditing_data();
+    void memoEditing();
+    void memoMouseAndScrolling();
     void restorePatrolMode_data();
     void restorePatrolMode();
     void saveAndLoadPlan();
@@ -389,6 +393,97 @@ void TestPatrolRun::memoKeyFilter()
     r.sleepTime()->lineEdit()->clear();
     QTest::keyClicks(r.sleepTime()->lineEdit(), "2x0.");
     QCOMPARE(r.sleepTime()->currentText(), QStringLiteral("20."));
+}
+
+void TestPatrolRun::memoEditing_data()
+{
+    // Keys are QKeySequence texts; "'text" types text.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("typing replaces the selection")
+        << "1,2>1" << 5 << QStringList {"Shift+Left", "Shift+Left", "'9"} << "1,29";
+    QTest::newRow("copy a line and paste it at the end")
+        << "1>1\n2>2" << 0 << QStringList {"Shift+End", "Ctrl+C", "Ctrl+End", "Return", "Ctrl+V"}
+        << "1>1\n2>2\n1>1";
+    QTest::newRow("cut all and paste twice")
+        << "1>1\n2>2" << 0 << QStringList {"Ctrl+A", "Ctrl+X", "Ctrl+V", "Ctrl+V"}
+        << "1>1\n2>21>1\n2>2";
+    QTest::newRow("typing is undone at once, and redone")
+        << "" << 0 << QStringList {"'12>3", "Ctrl+Z"} << "";
+    QTest::newRow("redo") << "" << 0 << QStringList {"'12>3", "Ctrl+Z", "Ctrl+Shift+Z"} << "12>3";
+    QTest::newRow("undo a line break and a paste")
+        << "1>1" << 3
+        << QStringList {"Ctrl+A", "Ctrl+C", "End", "Return", "Ctrl+V", "Ctrl+Z", "Ctrl+Z"} << "1>1";
+    QTest::newRow("up and down keep the column")
+        << "123>1\n4>2\n567>3" << 3 << QStringList {"Down", "Down", "'9"} << "123>1\n4>2\n5679>3";
+    QTest::newRow("delete and backspace join lines")
+        << "1>1\n2>2" << 3 << QStringList {"Delete", "Backspace"} << "1>2>2";
+    QTest::newRow("home and end") << "12>3" << 4 << QStringList {"Home", "'5,", "End", "Backspace"}
+                                  << "5,12>";
+    QTest::newRow("left ends a selection at its start")
+        << "1>2" << 0 << QStringList {"Shift+Right", "Shift+Right", "Left", "'7"} << "71>2";
+}
+
+void TestPatrolRun::memoEditing()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+
+    PageRig r;
+    PlanEdit *memo = r.memo();
+    memo->setPlainText(text);
+    memo->setCursorPosition(cursor);
+    for (const QString &key : std::as_const(keys)) {
+        if (key.startsWith(QLatin1Char('\''))) {
+            QTest::keyClicks(memo, key.mid(1));
+            continue;
+        }
+        const QKeySequence sequence(key);
+        QVERIFY2(sequence.count() == 1, qPrintable(key));
+        QTest::keyClick(memo, sequence[0].key(), sequence[0].keyboardModifiers());
+    }
+    QCOMPARE(memo->toPlainText(), expected);
+}
+
+void TestPatrolRun::memoMouseAndScrolling()
+{
+    PageRig r;
+    r.page.resize(800, 400);
+    r.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r.page));
+    PlanEdit *memo = r.memo();
+    QString text;
+    for (int n = 1; n <= 1000; ++n)
+        text += QStringLiteral("%1,%2>%3\n").arg(n).arg(n + 1).arg(n % 256 + 1);
+    memo->setPlainText(text);
+    QVERIFY(memo->verticalScrollBar()->maximum() > 900);
+
+    // A drag over the second line from its start past its end selects it.
+    const int height = memo->fontMetrics().lineSpacing();
+    QWidget *view = memo->viewport();
+    const QPoint start(2, height + height / 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(view->width() - 2, start.y()),
+                     view->mapToGlobal(QPointF(view->width() - 2, start.y())), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 2, start.y()));
+    QCOMPARE(memo->selectedText(), QStringLiteral("2,3>3"));
+
+    // The cursor keys scroll the view with the cursor, to the last line and back.
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(memo->verticalScrollBar()->value(), 0);
+    QTest::keyClick(memo, Qt::Key_PageDown);
+    QVERIFY(memo->verticalScrollBar()->value() > 0);
+    QVERIFY(memo->cursorPosition() > 0);
 }
 
 void TestPatrolRun::restorePatrolMode_data()
