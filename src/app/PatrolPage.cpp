@@ -334,7 +334,7 @@ void PatrolPage::loadPlan()
         if (path.isEmpty())
             return;
         PlanText plan;
-        runOffUiThread([&] { plan = PlanText(PatrolPlan::loadFile(path)); });
+        runOffUiThread([&] { plan = PatrolPlan::loadFile(path); });
         m_planText->setPlan(plan);
         releaseFreedMemory();
     });

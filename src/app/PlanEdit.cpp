@@ -89,7 +89,7 @@ void PlanEdit::setCursorPosition(qsizetype pos, bool keepAnchor)
 QString PlanEdit::selectedText() const
 {
     const qsizetype from = std::min(m_anchor, m_cursor);
-    return m_plan.text().mid(from, std::max(m_anchor, m_cursor) - from);
+    return m_plan.mid(from, std::max(m_anchor, m_cursor) - from);
 }
 
 void PlanEdit::selectAll()
@@ -106,7 +106,7 @@ void PlanEdit::replaceSelection(const QString &text, bool typed)
     const qsizetype length = std::max(m_anchor, m_cursor) - from;
     if (length == 0 && text.isEmpty())
         return;
-    Edit edit {from, m_plan.text().mid(from, length), PlanText::normalised(text)};
+    Edit edit {from, m_plan.mid(from, length), PlanText::normalised(text)};
     m_redo.clear();
     // Characters typed one after another are undone together, as a line at most.
     const bool joins = typed && m_typing && length == 0 && !m_undo.isEmpty()
@@ -182,7 +182,7 @@ void PlanEdit::moveVertically(int lines, bool keepAnchor)
     const int target = std::clamp(line + lines, 0, m_plan.textLineCount() - 1);
     const int column = m_column;
     setCursorPosition(m_plan.lineStart(target)
-                          + std::min<qsizetype>(column, m_plan.line(target).size()),
+                          + std::min<qsizetype>(column, m_plan.lineLength(target)),
                       keepAnchor);
     m_column = column;
 }
@@ -193,7 +193,7 @@ void PlanEdit::keyPressEvent(QKeyEvent *event)
     const int page = std::max(1, viewport()->height() / lineHeight() - 1);
     const int line = m_plan.lineAt(m_cursor);
     const qsizetype lineStart = m_plan.lineStart(line);
-    const qsizetype lineEnd = lineStart + m_plan.line(line).size();
+    const qsizetype lineEnd = lineStart + m_plan.lineLength(line);
 
     if (is(QKeySequence::Copy)) {
         copy();
@@ -257,7 +257,7 @@ qsizetype PlanEdit::positionAt(const QPoint &point) const
 {
     const int line = std::clamp(verticalScrollBar()->value() + point.y() / lineHeight(), 0,
                                 m_plan.textLineCount() - 1);
-    const QStringView text = m_plan.line(line);
+    const QString text = m_plan.line(line);
     const QFontMetrics metrics = fontMetrics();
     const int x = point.x() + horizontalScrollBar()->value() - Margin;
     int left = 0;
@@ -296,7 +296,7 @@ void PlanEdit::mouseDoubleClickEvent(QMouseEvent *event)
     const qsizetype pos = positionAt(event->position().toPoint());
     const int line = m_plan.lineAt(pos);
     const qsizetype start = m_plan.lineStart(line);
-    const QStringView text = m_plan.line(line);
+    const QString text = m_plan.line(line);
     qsizetype from = pos - start;
     qsizetype to = from;
     while (from > 0 && text.at(from - 1).isLetterOrNumber())
@@ -321,7 +321,7 @@ void PlanEdit::contextMenuEvent(QContextMenuEvent *event)
         ->setEnabled(hasSelection());
     menu.addSeparator();
     menu.addAction(menuText("Select All"), this, &PlanEdit::selectAll)
-        ->setEnabled(!m_plan.text().isEmpty());
+        ->setEnabled(m_plan.size() > 0);
     menu.exec(event->globalPos());
 }
 
@@ -346,8 +346,8 @@ void PlanEdit::paintEvent(QPaintEvent *)
     const int last = std::min(m_plan.textLineCount() - 1, first + viewport()->height() / height);
     qsizetype start = first < m_plan.textLineCount() ? m_plan.lineStart(first) : 0;
     for (int line = first; line <= last; ++line) {
-        const QStringView whole = m_plan.line(line);
-        const QString text = whole.left(reach).toString();
+        const QString whole = m_plan.line(line);
+        const QString text = whole.left(reach);
         const int y = (line - first) * height;
         const int baseline = y + metrics.ascent();
         painter.setPen(textColor);
@@ -383,11 +383,11 @@ void PlanEdit::updateScrollBars()
     verticalScrollBar()->setPageStep(visible);
     verticalScrollBar()->setSingleStep(1);
     // The widest line by its character count; a very long one is estimated.
-    const QStringView longest = m_plan.line(m_plan.longestLine());
+    const QString longest = m_plan.line(m_plan.longestLine());
     constexpr qsizetype Measured = 4096;
     const QFontMetrics metrics = fontMetrics();
     const qint64 width = longest.size() <= Measured
-        ? metrics.horizontalAdvance(longest.toString())
+        ? metrics.horizontalAdvance(longest)
         : qint64(longest.size()) * metrics.averageCharWidth();
     const qint64 range = width + 2 * Margin + metrics.averageCharWidth() - viewport()->width();
     horizontalScrollBar()->setRange(0, int(std::clamp<qint64>(range, 0, 1 << 30)));
@@ -406,7 +406,7 @@ void PlanEdit::ensureCursorVisible()
         vertical->setValue(line - visible + 1);
     const qsizetype start = m_plan.lineStart(line);
     const qsizetype column = std::min<qsizetype>(m_cursor - start, 4096);
-    const int x = fontMetrics().horizontalAdvance(m_plan.line(line).left(column).toString());
+    const int x = fontMetrics().horizontalAdvance(m_plan.line(line).left(column));
     QScrollBar *horizontal = horizontalScrollBar();
     const int width = viewport()->width() - 2 * Margin;
     if (x < horizontal->value())

@@ -20,7 +20,7 @@ void saveFile(const QString &path, const PlanText &plan)
         throw AppError(Messages::unableToWrite(path));
 }
 
-QString loadFile(const QString &path)
+PlanText loadFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -41,13 +41,13 @@ QString problem(const PlanText &plan)
         return QStringLiteral("巡检方案为空，请先输入方案。");
     qint64 steps = 0;
     for (int i = 0; i < lines; ++i) {
-        const QStringView line = plan.line(i);
+        const QString line = plan.line(i);
         steps = std::max<qint64>(steps, 1 + line.count(QLatin1Char(',')));
         if (line.contains(QLatin1Char('>')))
             continue;
         // A loaded file can hold one line of megabytes: the box shows its start only.
         constexpr qsizetype ShownChars = 40;
-        QString shown = line.isEmpty() ? QStringLiteral("（空行）") : line.toString();
+        QString shown = line.isEmpty() ? QStringLiteral("（空行）") : line;
         if (shown.size() > ShownChars)
             shown = shown.left(ShownChars) + QStringLiteral("…");
         return QStringLiteral("巡检方案第%1行缺少“>”和输出通道：%2").arg(i + 1).arg(shown);
@@ -163,17 +163,19 @@ QByteArray PatrolTable::entry(int step, int line) const
         const quint32 from = m_ends.at(k - 1);
         return m_bytes.mid(from, m_ends.at(k) - from);
     }
-    const QStringView text = m_plan.line(line - 1);
+    const QString text = m_plan.line(line - 1);
     const LineFields f = fieldsOf(text);
     const int slot = (step - 1) % f.inputCount + 1;
     QStringView input;
+    QString carried;
     if (slot <= f.filled) {
         input = slotText(text, slot);
     } else {
         const Slice s = m_carried.value(line).value(slot - f.filled - 1);
-        input = QStringView(m_plan.text()).mid(s.start, s.length);
+        carried = m_plan.mid(s.start, s.length);
+        input = carried;
     }
-    const QStringView output = f.hasOutput ? text.mid(f.output) : QStringView();
+    const QStringView output = f.hasOutput ? QStringView(text).mid(f.output) : QStringView();
     return Gbk::encode(input) + m_mode + Gbk::encode(output);
 }
 
@@ -181,7 +183,7 @@ QString PatrolTable::planLine(int line) const
 {
     if (line < 1 || line > m_plan.planLineCount())
         return {};
-    return m_plan.line(line - 1).toString();
+    return m_plan.line(line - 1);
 }
 
 void PatrolTable::append(const QByteArray &command)
@@ -229,7 +231,7 @@ PatrolTable CompilePatrolPlan(const PatrolCompileInput &input, MatrixProfile &hd
     QVector<PatrolTable::Slice> buffer(steps + 1);
     for (int i = 1; i <= lineCount; ++i) {
         const qsizetype lineStart = plan.lineStart(i - 1);
-        const QStringView line = plan.line(i - 1);
+        const QString line = plan.line(i - 1);
         const LineFields f = fieldsOf(line);
         const int count = f.inputCount;
 
@@ -256,8 +258,7 @@ PatrolTable CompilePatrolPlan(const PatrolCompileInput &input, MatrixProfile &hd
         const int output = PatrolPlan::decimal(outputText);
         for (int l = 1; l <= steps; ++l) {
             const PatrolTable::Slice s = buffer[(l - 1) % count + 1];
-            const QByteArray inputText
-                = Gbk::encode(QStringView(plan.text()).mid(s.start, s.length));
+            const QByteArray inputText = Gbk::encode(plan.mid(s.start, s.length));
             if (conversion.inputIsNumber)
                 PatrolPlan::decimal(inputText);
             const SwitchCommand cmd = BuildTemplateCommand(profile, inputText, output);

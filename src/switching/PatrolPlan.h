@@ -76,7 +76,7 @@ inline constexpr qint64 MaxFileBytes = 1 << 20;
 // leaves the old file), read back as the text it shows (a file that cannot be opened or is
 // larger than MaxFileBytes throws AppError).
 void saveFile(const QString &path, const PlanText &plan);
-QString loadFile(const QString &path);
+PlanText loadFile(const QString &path);
 
 // Why the plan cannot run, or empty when it can: a plan needs at least one line, every line
 // needs a ">" before its output, and the table must stay within MaxCommands.

@@ -2,15 +2,42 @@
 
 #include "Gbk.h"
 
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool isLatin1(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// CR LF and a lone CR made LF, in bytes where CR and LF are bytes of their own.
+QByteArray normalisedBytes(QByteArray bytes)
+{
+    if (!bytes.contains('\r'))
+        return bytes;
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    return bytes;
+}
+
+} // namespace
+
 PlanText::PlanText()
 {
     reindex();
 }
 
 PlanText::PlanText(const QString &text)
-    : m_text(normalised(text))
 {
-    reindex();
+    setText(normalised(text));
 }
 
 PlanText::PlanText(const QList<QByteArray> &gbkLines)
@@ -19,8 +46,34 @@ PlanText::PlanText(const QList<QByteArray> &gbkLines)
     // A last line that is empty needs its own break to stay a line.
     if (!gbkLines.isEmpty() && gbkLines.last().isEmpty())
         text += '\n';
-    m_text = normalised(Gbk::decode(text));
-    reindex();
+    setText(normalised(Gbk::decode(text)));
+}
+
+PlanText PlanText::fromFileBytes(const QByteArray &bytes)
+{
+    PlanText plan;
+    // Plain ASCII reads the same in GBK and in Latin-1: it is kept as it is.
+    QByteArray text = normalisedBytes(bytes);
+    if (isAscii(text)) {
+        plan.m_latin1 = std::move(text);
+    } else {
+        const QString decoded = Gbk::decode(text);
+        text.clear();
+        plan.setText(decoded);
+    }
+    // One final break ends the last line; a break after an empty line keeps that line.
+    const qsizetype n = plan.size();
+    const auto charAt = [&plan](qsizetype i) {
+        return plan.m_wide ? plan.m_utf16.at(i) : QChar(QLatin1Char(plan.m_latin1.at(i)));
+    };
+    if (n >= 2 && charAt(n - 1) == QLatin1Char('\n') && charAt(n - 2) != QLatin1Char('\n')) {
+        if (plan.m_wide)
+            plan.m_utf16.chop(1);
+        else
+            plan.m_latin1.chop(1);
+    }
+    plan.reindex();
+    return plan;
 }
 
 QString PlanText::normalised(const QString &text)
@@ -33,14 +86,39 @@ QString PlanText::normalised(const QString &text)
     return out;
 }
 
-QString PlanText::fromFileBytes(const QByteArray &bytes)
+void PlanText::setText(const QString &text)
 {
-    QString text = normalised(Gbk::decode(bytes));
-    // One final break ends the last line; a break after an empty line keeps that line.
-    if (text.size() >= 2 && text.endsWith(QLatin1Char('\n'))
-        && text.at(text.size() - 2) != QLatin1Char('\n'))
-        text.chop(1);
-    return text;
+    m_wide = !isLatin1(text);
+    if (m_wide) {
+        m_utf16 = text;
+        m_latin1.clear();
+    } else {
+        m_latin1 = text.toLatin1();
+        m_utf16.clear();
+    }
+    reindex();
+}
+
+QString PlanText::text() const
+{
+    return m_wide ? m_utf16 : QString::fromLatin1(m_latin1);
+}
+
+QString PlanText::mid(qsizetype pos, qsizetype length) const
+{
+    return m_wide ? m_utf16.mid(pos, length) : QString::fromLatin1(m_latin1.mid(pos, length));
+}
+
+qsizetype PlanText::nextBreak(qsizetype from) const
+{
+    if (m_wide) {
+        const qsizetype at = m_utf16.indexOf(QLatin1Char('\n'), from);
+        return at < 0 ? m_utf16.size() : at;
+    }
+    if (from >= m_latin1.size())
+        return m_latin1.size();
+    const void *at = std::memchr(m_latin1.constData() + from, '\n', size_t(m_latin1.size() - from));
+    return at ? static_cast<const char *>(at) - m_latin1.constData() : m_latin1.size();
 }
 
 void PlanText::reindex()
@@ -49,22 +127,20 @@ void PlanText::reindex()
     m_starts.append(0);
     m_lineCount = 1;
     m_longest = 0;
-    qsizetype lineStart = 0;
     qsizetype longest = -1;
-    const QChar *data = m_text.constData();
-    const qsizetype size = m_text.size();
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i < size && data[i] != QLatin1Char('\n'))
-            continue;
-        if (i - lineStart > longest) {
-            longest = i - lineStart;
+    const qsizetype total = size();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = nextBreak(start);
+        if (end - start > longest) {
+            longest = end - start;
             m_longest = m_lineCount - 1;
         }
-        if (i == size)
+        if (end == total)
             break;
-        lineStart = i + 1;
+        start = end + 1;
         if (m_lineCount % IndexStride == 0)
-            m_starts.append(lineStart);
+            m_starts.append(start);
         ++m_lineCount;
     }
     m_starts.squeeze();
@@ -72,44 +148,43 @@ void PlanText::reindex()
 
 int PlanText::planLineCount() const
 {
-    if (m_text.isEmpty())
+    const qsizetype total = size();
+    if (total == 0)
         return 0;
-    return m_text.endsWith(QLatin1Char('\n')) ? m_lineCount - 1 : m_lineCount;
+    const bool endsWithBreak
+        = m_wide ? m_utf16.endsWith(QLatin1Char('\n')) : m_latin1.endsWith('\n');
+    return endsWithBreak ? m_lineCount - 1 : m_lineCount;
 }
 
 qsizetype PlanText::lineStart(int index) const
 {
     qsizetype pos = m_starts.at(index / IndexStride);
     for (int k = index % IndexStride; k > 0; --k)
-        pos = m_text.indexOf(QLatin1Char('\n'), pos) + 1;
+        pos = nextBreak(pos) + 1;
     return pos;
 }
 
-QStringView PlanText::line(int index) const
+qsizetype PlanText::lineLength(int index) const
 {
     const qsizetype start = lineStart(index);
-    qsizetype end = m_text.indexOf(QLatin1Char('\n'), start);
-    if (end < 0)
-        end = m_text.size();
-    return QStringView(m_text).mid(start, end - start);
+    return nextBreak(start) - start;
+}
+
+QString PlanText::line(int index) const
+{
+    const qsizetype start = lineStart(index);
+    return mid(start, nextBreak(start) - start);
 }
 
 int PlanText::lineAt(qsizetype pos) const
 {
     // The last indexed line that starts at or before pos, then line by line.
-    qsizetype lo = 0;
-    qsizetype hi = m_starts.size() - 1;
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (m_starts.at(mid) <= pos)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    int index = int(lo) * IndexStride;
-    qsizetype start = m_starts.at(lo);
+    const auto after = std::upper_bound(m_starts.cbegin(), m_starts.cend(), pos);
+    const qsizetype block = std::max<qsizetype>(0, (after - m_starts.cbegin()) - 1);
+    int index = int(block) * IndexStride;
+    qsizetype start = m_starts.at(block);
     while (index + 1 < m_lineCount) {
-        const qsizetype next = m_text.indexOf(QLatin1Char('\n'), start) + 1;
+        const qsizetype next = nextBreak(start) + 1;
         if (next > pos)
             break;
         start = next;
@@ -120,16 +195,25 @@ int PlanText::lineAt(qsizetype pos) const
 
 void PlanText::replace(qsizetype pos, qsizetype length, const QString &with)
 {
-    m_text.replace(pos, length, normalised(with));
+    const QString text = normalised(with);
+    if (!m_wide && !isLatin1(text)) {
+        m_utf16 = QString::fromLatin1(m_latin1);
+        m_latin1.clear();
+        m_wide = true;
+    }
+    if (m_wide)
+        m_utf16.replace(pos, length, text);
+    else
+        m_latin1.replace(pos, length, text.toLatin1());
     reindex();
 }
 
 QByteArray PlanText::fileBytes() const
 {
     // GBK keeps LF a byte of its own, so the breaks can be widened after the conversion.
-    QByteArray out = Gbk::encode(m_text);
+    QByteArray out = !m_wide && isAscii(m_latin1) ? m_latin1 : Gbk::encode(text());
     out.replace("\n", "\r\n");
-    if (!m_text.isEmpty() && !m_text.endsWith(QLatin1Char('\n')))
+    if (!out.isEmpty() && !out.endsWith('\n'))
         out += "\r\n";
     return out;
 }

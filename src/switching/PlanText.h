@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringView>
 #include <QVector>
 
-// The plan text in one piece: one QString whose lines are separated by LF, and the start of
-// every 64th line. This is all a plan holds, whether shown, edited or run, however many lines
-// it has; copies share the text until one of them changes it.
+// The plan text in one piece, and the start of every 64th line. This is all a plan holds,
+// whether shown, edited or run, however many lines it has; copies share the text until one
+// of them changes it. A text of Latin-1 characters only (every plan that is typed: digits,
+// "," "." ">") is kept one byte a character, any other in UTF-16. Lines are separated by LF.
 //
 // Text lines are what the plan text shows: a text "a\nb\n" has three, the last one empty.
 // Plan lines are what a line list of the text reads: a final line break does not start
@@ -22,14 +22,19 @@ public:
     // The lines (GBK) as a loaded file gives them: shown one per text line, and a last line
     // that is empty keeps its own break.
     PlanText(const QList<QByteArray> &gbkLines); // NOLINT: a line list is a plan text
+    // The text of a plan file's bytes (GBK), as a load shows it: lines end at CR LF, CR or
+    // LF; a final line break does not start another line.
+    static PlanText fromFileBytes(const QByteArray &bytes);
 
-    const QString &text() const { return m_text; }
-    qsizetype size() const { return m_text.size(); }
+    QString text() const;
+    qsizetype size() const { return m_wide ? m_utf16.size() : m_latin1.size(); }
+    QString mid(qsizetype pos, qsizetype length) const;
 
     int textLineCount() const { return m_lineCount; }
     int planLineCount() const;
     // Text line `index` (from 0), without its break.
-    QStringView line(int index) const;
+    QString line(int index) const;
+    qsizetype lineLength(int index) const;
     qsizetype lineStart(int index) const;
     // The text line that holds position `pos` (0..size()).
     int lineAt(qsizetype pos) const;
@@ -41,17 +46,18 @@ public:
 
     // The text of a plan file: every plan line in GBK, each ended by CR LF.
     QByteArray fileBytes() const;
-    // The text of a plan file's bytes, as a load shows it: lines end at CR LF, CR or LF; a
-    // final line break does not start another line.
-    static QString fromFileBytes(const QByteArray &bytes);
 
     static QString normalised(const QString &text);
 
 private:
     static constexpr int IndexStride = 64;
+    void setText(const QString &text);
     void reindex();
+    qsizetype nextBreak(qsizetype from) const; // the LF at or after `from`, or size()
 
-    QString m_text;
+    bool m_wide = false;
+    QByteArray m_latin1; // the text while it is Latin-1
+    QString m_utf16; // the text once it is not
     QVector<qsizetype> m_starts; // start of lines 0, 64, 128, ...
     int m_lineCount = 1;
     int m_longest = 0;

@@ -65,13 +65,17 @@ void TestPatrolPlan::fileLines_data()
     QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc") << Lines {"a", "b", "c"};
     QTest::newRow("CR CR is two breaks") << QByteArray("a\r\rb") << Lines {"a", "", "b"};
     QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << Lines {"a", "", "b"};
+    QTest::newRow("GBK, final break")
+        << QByteArray("\xb5\xe7\xc4\xd4>1\r\n2>2\r\n") << Lines {"\xb5\xe7\xc4\xd4>1", "2>2"};
+    QTest::newRow("GBK, empty last line kept")
+        << QByteArray("1>\xb5\xe7\r\n\r\n") << Lines {"1>\xb5\xe7", ""};
 }
 
 void TestPatrolPlan::fileLines()
 {
     QFETCH(QByteArray, text);
     QFETCH(Lines, lines);
-    const PlanText plan(PlanText::fromFileBytes(text));
+    const PlanText plan = PlanText::fromFileBytes(text);
     QCOMPARE(planLines(plan), lines);
     // Shown as text, the lines come back as they were loaded.
     QCOMPARE(planLines(PlanText(lines)), lines);
@@ -83,7 +87,7 @@ void TestPatrolPlan::fileBytesEndEveryLine()
     const Lines lines {"1,2>1", "\xb5\xe7\xc4\xd4", ""};
     const QByteArray text = PlanText(lines).fileBytes();
     QCOMPARE(text, QByteArray("1,2>1\r\n\xb5\xe7\xc4\xd4\r\n\r\n"));
-    QCOMPARE(planLines(PlanText(PlanText::fromFileBytes(text))), lines);
+    QCOMPARE(planLines(PlanText::fromFileBytes(text)), lines);
     QCOMPARE(PlanText(QStringLiteral("1>1\n2>2")).fileBytes(), QByteArray("1>1\r\n2>2\r\n"));
     QCOMPARE(PlanText().fileBytes(), QByteArray());
 }
@@ -98,10 +102,12 @@ void TestPatrolPlan::editsKeepTheLineIndex()
     PlanText plan(text);
     const auto check = [&plan](const char *what) {
         const QStringList expected = plan.text().split(QLatin1Char('\n'));
+        QVERIFY2(plan.size() == plan.text().size(), what);
         QVERIFY2(plan.textLineCount() == expected.size(), what);
         qsizetype start = 0;
         for (int i = 0; i < expected.size(); ++i) {
             QVERIFY2(plan.line(i) == expected.at(i), what);
+            QVERIFY2(plan.lineLength(i) == expected.at(i).size(), what);
             QVERIFY2(plan.lineStart(i) == start, what);
             QVERIFY2(plan.lineAt(start) == i, what);
             QVERIFY2(plan.lineAt(start + expected.at(i).size()) == i, what);
@@ -115,6 +121,13 @@ void TestPatrolPlan::editsKeepTheLineIndex()
     plan.replace(plan.lineStart(10), 0, QStringLiteral("a\r\nb\rc\n")); // three more
     check("lines inserted, breaks made LF");
     QCOMPARE(plan.planLineCount(), 302);
+    // A character beyond Latin-1 widens the text; lines and positions stay.
+    const QString before = plan.text();
+    const qsizetype at = plan.lineStart(200);
+    plan.replace(at, 0, QString::fromUtf8("电脑,"));
+    check("widened");
+    QCOMPARE(plan.text(), before.left(at) + QString::fromUtf8("电脑,") + before.mid(at));
+    QCOMPARE(plan.fileBytes().left(10), QByteArray("0>\r\n1>\r\n2>"));
     plan.replace(0, plan.size(), QString());
     check("emptied");
     QCOMPARE(plan.planLineCount(), 0);
