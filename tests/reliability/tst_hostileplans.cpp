@@ -157,11 +157,6 @@ void TestHostilePlans::loadsAndStartsOrRefuses()
     }
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    TestHostilePlans test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestHostilePlans)
 
 #include "tst_hostileplans.moc"

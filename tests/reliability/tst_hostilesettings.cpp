@@ -184,11 +184,6 @@ void TestHostileSettings::startsAndCorrects()
     QVERIFY(app.prompts.errors().isEmpty());
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    TestHostileSettings test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestHostileSettings)
 
 #include "tst_hostilesettings.moc"

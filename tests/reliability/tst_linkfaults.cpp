@@ -275,11 +275,6 @@ void TestLinkFaults::floodingPeerDoesNotGrowMemory()
     app.click(QStringLiteral("BtnGoon"));
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    TestLinkFaults test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestLinkFaults)
 
 #include "tst_linkfaults.moc"
