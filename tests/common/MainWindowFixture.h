@@ -15,7 +15,8 @@ class RoutingGridView;
 
 // The real main window in this process, over a settings folder of its own (a fresh temporary
 // one unless the test names one), with recording dialogs, no global hot keys and an exit that
-// is recorded instead of ending the test.
+// is recorded instead of ending the test. Tests of the layers below the window, which need the
+// application context without it, use AppRig.
 class MainWindowFixture final
 {
 public:
