@@ -57,8 +57,8 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
     return button;
 }
 
-// A plan of 100 000 lines leaves megabytes of freed blocks behind it, in the UI thread's heap
-// and in the arena of the thread that split or compiled it: they go back to the system.
+// Reading or compiling a large plan frees blocks in the arena of the thread that did it, which
+// malloc keeps for that thread: they go back to the system (from that thread, off the UI's).
 void releaseFreedMemory()
 {
 #ifdef __GLIBC__
@@ -285,6 +285,7 @@ void PatrolPage::startPatrol()
                 table = std::make_shared<const PatrolTable>(
                     CompilePatrolPlan(input, m_ctx.hd, m_ctx.sd,
                                       [&](const QString &error) { formatErrors << error; }));
+                releaseFreedMemory();
             });
         } catch (...) {
             // The entries compiled before a line that is not a number had their say.
@@ -296,7 +297,6 @@ void PatrolPage::startPatrol()
             std::rethrow_exception(failure);
         m_runTable = table;
         m_runner->start(table);
-        releaseFreedMemory();
     } catch (...) {
         setRunning(false);
         throw;
@@ -334,9 +334,11 @@ void PatrolPage::loadPlan()
         if (path.isEmpty())
             return;
         PlanText plan;
-        runOffUiThread([&] { plan = PatrolPlan::loadFile(path); });
+        runOffUiThread([&] {
+            plan = PatrolPlan::loadFile(path);
+            releaseFreedMemory();
+        });
         m_planText->setPlan(plan);
-        releaseFreedMemory();
     });
 }
 

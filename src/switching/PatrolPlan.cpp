@@ -40,8 +40,11 @@ QString problem(const PlanText &plan)
     if (lines == 0)
         return QStringLiteral("巡检方案为空，请先输入方案。");
     qint64 steps = 0;
+    qsizetype end = -1;
     for (int i = 0; i < lines; ++i) {
-        const QString line = plan.line(i);
+        const qsizetype start = end + 1;
+        end = plan.lineEnd(start);
+        const QString line = plan.mid(start, end - start);
         steps = std::max<qint64>(steps, 1 + line.count(QLatin1Char(',')));
         if (line.contains(QLatin1Char('>')))
             continue;
@@ -212,8 +215,12 @@ PatrolTable CompilePatrolPlan(const PatrolCompileInput &input, MatrixProfile &hd
     const int lineCount = plan.planLineCount();
 
     int steps = 0;
-    for (int i = 0; i < lineCount; ++i)
-        steps = std::max(steps, 1 + int(plan.line(i).count(QLatin1Char(','))));
+    qsizetype end = -1;
+    for (int i = 0; i < lineCount; ++i) {
+        const qsizetype start = end + 1;
+        end = plan.lineEnd(start);
+        steps = std::max(steps, 1 + int(plan.mid(start, end - start).count(QLatin1Char(','))));
+    }
 
     PatrolTable table;
     table.PatrolStepCount = steps;
@@ -229,9 +236,11 @@ PatrolTable CompilePatrolPlan(const PatrolCompileInput &input, MatrixProfile &hd
     // Made once for the whole plan: a line that fills fewer slots than an earlier one (commas
     // after its ">") keeps the earlier line's texts in the rest.
     QVector<PatrolTable::Slice> buffer(steps + 1);
+    end = -1;
     for (int i = 1; i <= lineCount; ++i) {
-        const qsizetype lineStart = plan.lineStart(i - 1);
-        const QString line = plan.line(i - 1);
+        const qsizetype lineStart = end + 1;
+        end = plan.lineEnd(lineStart);
+        const QString line = plan.mid(lineStart, end - lineStart);
         const LineFields f = fieldsOf(line);
         const int count = f.inputCount;
 

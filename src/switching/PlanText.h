@@ -36,6 +36,9 @@ public:
     QString line(int index) const;
     qsizetype lineLength(int index) const;
     qsizetype lineStart(int index) const;
+    // The end of the line that starts at `start` (its LF, or size()): the next line starts
+    // after it. Going through the lines this way costs one pass over the text.
+    qsizetype lineEnd(qsizetype start) const { return nextBreak(start); }
     // The text line that holds position `pos` (0..size()).
     int lineAt(qsizetype pos) const;
     // The text line with the most characters (the widest, in a fixed-pitch view).
