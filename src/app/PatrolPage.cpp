@@ -260,7 +260,7 @@ void PatrolPage::toggleRun()
 
 void PatrolPage::startPatrol()
 {
-    // The run shares the text with Memo1, which stays disabled while the patrol runs.
+    // The run shares the text with the plan edit (Memo1), which stays disabled while it runs.
     const PlanText plan = m_planText->plan();
     QString problem;
     runOffUiThread([&] { problem = PatrolPlan::problem(plan); });
