@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "HostileFiles.h"
 #include "LiveControls.h"
+#include "TimeLimit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,11 +19,7 @@ using namespace HostileFiles;
 namespace {
 // The aim is one second; the report records the real time. A sanitizer build checks every
 // byte that each of start-up's thousand whole-file reads touches, and runs far slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 LoadLimitMs = 30000;
-#else
-constexpr qint64 LoadLimitMs = 5000;
-#endif
+constexpr qint64 LoadLimitMs = timeLimitMs(5000, 30000);
 const int TenMiB = 10 * 1024 * 1024;
 
 // Peak resident memory since the last reset, in KiB.

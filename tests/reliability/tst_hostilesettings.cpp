@@ -7,6 +7,7 @@
 #include "ProfileBox.h"
 #include "RoutingGridView.h"
 #include "SwitchCommand.h"
+#include "TimeLimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,11 +23,7 @@ namespace {
 
 // The aim is one second; the report records the real time. A sanitizer build checks every
 // byte that each of start-up's thousand whole-file reads touches, and runs far slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 StartLimitMs = 30000;
-#else
-constexpr qint64 StartLimitMs = 5000;
-#endif
+constexpr qint64 StartLimitMs = timeLimitMs(5000, 30000);
 const int TenMiB = 10 * 1024 * 1024;
 
 } // namespace
