@@ -57,6 +57,17 @@ std::optional<TemplateMatcher> matcherFor(const QString &name)
     return TemplateMatcher(profile, 16, 16);
 }
 
+// Writes "key=value" lines into the code-format section of the settings file at `path`
+// (nothing, and so no file, for no lines).
+void writeCodeSection(const QString &path, const QStringList &keys)
+{
+    IniFile file(path);
+    for (const QString &line : keys) {
+        const int eq = line.indexOf('=');
+        file.WriteString(Keys::Code, line.left(eq), Gbk::encode(line.mid(eq + 1)));
+    }
+}
+
 QByteArray hex(const QByteArray &text)
 {
     return HexTextToStr(text);
@@ -236,11 +247,7 @@ void TestVmatrixParser::templateFromFile()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("ConfigVGA");
-    IniFile file(path);
-    for (const QString &line : keys) {
-        const int eq = line.indexOf('=');
-        file.WriteString(Keys::Code, line.left(eq), Gbk::encode(line.mid(eq + 1)));
-    }
+    writeCodeSection(path, keys);
     const CommandParser parser(TemplateMatcher::fromFile(path, 16, 16));
     QCOMPARE(summary(parser.parse(frame)), expected);
     QCOMPARE(parser.templateMatcher()->summary().layout, layout);
@@ -269,11 +276,7 @@ void TestVmatrixParser::unusableTemplate()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("Config");
-    IniFile file(path);
-    for (const QString &line : keys) {
-        const int eq = line.indexOf('=');
-        file.WriteString(Keys::Code, line.left(eq), Gbk::encode(line.mid(eq + 1)));
-    }
+    writeCodeSection(path, keys);
     try {
         TemplateMatcher::fromFile(path, 4, 4);
         QFAIL("the template was taken");
