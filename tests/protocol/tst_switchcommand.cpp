@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "CommandTemplate.h"
 #include "HexText.h"
 #include "MatrixProfile.h"
 #include "SwitchCommand.h"
@@ -14,21 +15,6 @@ namespace {
 
 // The command-settings dialog's default template: input in slot 3, output in slot 5.
 const QByteArrayList defaultSlots {"F2", "00", "", "22", "", "00", "01"};
-
-// Every slot and setting of the template, the slots not named left empty.
-void fillTemplate(MatrixProfile &profile, const QByteArrayList &slotTexts, int inputPos,
-                  int outputPos, const QByteArray &conv15 = "0F", bool zeroIsOne = false,
-                  bool checksum = false)
-{
-    for (size_t i = 0; i < profile.StrCodes.size(); ++i)
-        profile.StrCodes[i]
-            = qsizetype(i) < slotTexts.size() ? slotTexts[qsizetype(i)] : QByteArray();
-    profile.InputPos = inputPos;
-    profile.OutputPos = outputPos;
-    profile.Conv15 = conv15;
-    profile.ZeroIsOne = zeroIsOne;
-    profile.UseChecksum = checksum;
-}
 
 QByteArrayList slotsOf(const MatrixProfile &profile)
 {

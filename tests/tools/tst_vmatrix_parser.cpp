@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "CommandParser.h"
+#include "CommandTemplate.h"
 #include "Gbk.h"
 #include "HexText.h"
 #include "IniFile.h"
@@ -46,13 +47,7 @@ std::optional<TemplateMatcher> matcherFor(const QString &name)
         return std::nullopt;
     const Template &t = templates().at(name);
     MatrixProfile profile(MatrixProfile::Kind::HD);
-    for (int i = 0; i < t.strCodes.size(); ++i)
-        profile.StrCodes[size_t(i)] = t.strCodes[i];
-    profile.InputPos = t.inputPos;
-    profile.OutputPos = t.outputPos;
-    profile.Conv15 = t.conv15;
-    profile.ZeroIsOne = t.zeroIsOne;
-    profile.UseChecksum = t.checksum;
+    fillTemplate(profile, t.strCodes, t.inputPos, t.outputPos, t.conv15, t.zeroIsOne, t.checksum);
     profile.UseTemplate = true;
     return TemplateMatcher(profile, 16, 16);
 }
