@@ -79,8 +79,9 @@ struct GridWires
 
 // A main window with its serial port on the pty, a grid of columns x rows and the HD interval
 // at the given list index.
-struct GridWindow final : GridWires, MainWindowFixture
+class GridWindow final : public GridWires, public MainWindowFixture
 {
+public:
     GridWindow(int columns, int rows, int intervalIndex)
     {
         config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
@@ -89,25 +90,29 @@ struct GridWindow final : GridWires, MainWindowFixture
         configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), intervalIndex);
     }
 
-    // Starts the window and shows the grid tab.
-    MainWindow &startOnGrid()
+    enum Wires { SerialOnly, SerialAndTcp };
+    // Starts the window, with SerialAndTcp connects its TCP link to the peer as well (the test
+    // checks peer.hasClient()), and shows the grid tab.
+    MainWindow &startOnGrid(Wires wires = SerialOnly)
     {
         MainWindow &form = start();
-        showGrid();
-        return form;
-    }
-    void showGrid()
-    {
+        if (wires == SerialAndTcp) {
+            find<QLineEdit>("LedIP")->setText(QStringLiteral("127.0.0.1"));
+            find<QLineEdit>("LedPort")->setText(QString::number(peer.port()));
+            QTest::mouseClick(find<QPushButton>("BtnNetSwitch"), Qt::LeftButton);
+            (void)QTest::qWaitFor([this] { return peer.hasClient(); }, 5000);
+        }
         find<QTabWidget>("PageControl1")->setCurrentIndex(0);
         QTest::qWait(50);
+        return form;
     }
-    // Connects the window's TCP link to the peer; false when the peer got no connection.
-    bool connectTcp()
+
+    // Drags over the block from one corner cell to the other and picks the input from the
+    // menu, as a user switches a block.
+    void switchBlock(int fromColumn, int fromRow, int toColumn, int toRow, int input)
     {
-        find<QLineEdit>("LedIP")->setText(QStringLiteral("127.0.0.1"));
-        find<QLineEdit>("LedPort")->setText(QString::number(peer.port()));
-        QTest::mouseClick(find<QPushButton>("BtnNetSwitch"), Qt::LeftButton);
-        return QTest::qWaitFor([this] { return peer.hasClient(); }, 5000);
+        dragCells(fromColumn, fromRow, toColumn, toRow);
+        chooseInput(input);
     }
 };
 } // namespace
@@ -154,13 +159,11 @@ QImage gridImage(RoutingGridView *grid)
 void TestBlockSwitch::blockOnBothLinks()
 {
     GridWindow f(4, 3, 2); // 100 ms
-    MainWindow &form = f.start();
-    QVERIFY(f.connectTcp());
-    f.showGrid();
+    MainWindow &form = f.startOnGrid(GridWindow::SerialAndTcp);
+    QVERIFY(f.peer.hasClient());
     f.pty.clearChunks();
 
-    f.dragCells(0, 0, 1, 2);
-    f.chooseInput(3);
+    f.switchBlock(0, 0, 1, 2, 3);
 
     const QList<int> outputs {1, 2, 5, 6, 9, 10};
     const QList<QByteArray> commands = textCommands(3, outputs);
@@ -210,8 +213,7 @@ void TestBlockSwitch::templateCommandsOnTheWire()
     vga.WriteBool(code, u("是否使用第三方控制协议"), true);
     f.startOnGrid();
 
-    f.dragCells(0, 0, 1, 0);
-    f.chooseInput(3);
+    f.switchBlock(0, 0, 1, 0, 3);
     // Channels one lower: input 3 as 02, outputs 1 and 2 as 00 and 01.
     const QByteArray wire("\xBB\x02\x01\x00\xBB\x02\x01\x01", 8);
     QCOMPARE(f.pty.readAtLeast(wire.size(), 5000), wire);
@@ -232,8 +234,7 @@ void TestBlockSwitch::formatErrorShownForEachCell()
             routesWhenShown = int(!form.context().hd.RouteRecord[0].isEmpty());
     };
 
-    f.dragCells(0, 0, 1, 0);
-    f.chooseInput(2);
+    f.switchBlock(0, 0, 1, 0, 2);
     QTRY_COMPARE(form.context().hd.RouteRecord[1], QByteArray("2"));
     QTRY_COMPARE(f.prompts.messages().size(), 2);
     QVERIFY(f.prompts.messages().first().startsWith(u("代码格式不正确！请重新设置。")));
@@ -302,8 +303,7 @@ void TestBlockSwitch::rightClickKeepsTheCorners()
 {
     GridWindow f(4, 5, 0);
     f.startOnGrid();
-    f.dragCells(0, 0, 1, 0);
-    f.chooseInput(1);
+    f.switchBlock(0, 0, 1, 0, 1);
     QCOMPARE(f.pty.readAtLeast(6, 5000), QByteArray("1V11V2"));
 
     RoutingGridView *grid = f.grid();
@@ -324,8 +324,7 @@ void TestBlockSwitch::displayNameIsTheRouteEntry()
     f.configVGA().WriteString(u("输入名称设置"), u("INPUT3"), "DVD");
     f.configVGA().WriteString(u("输出名称设置"), u("OUTPUT4"), "1.5");
     MainWindow &form = f.startOnGrid();
-    f.dragCells(1, 1, 1, 1);
-    f.chooseInput(3);
+    f.switchBlock(1, 1, 1, 1, 3);
     QCOMPARE(f.pty.readAtLeast(3, 5000), QByteArray("3V4"));
     QTRY_COMPARE(form.context().hd.RouteRecord[3], QByteArray("DVD"));
     QCOMPARE(f.grid()->cellText(1, 1), QByteArray("1.5.DVD"));
@@ -338,8 +337,7 @@ void TestBlockSwitch::numberingFollowsTheGridNotTheCombo()
     MainWindow &form = f.startOnGrid();
     // Picked but not confirmed with "确定": the grid still has four columns.
     f.find<QComboBox>("ComboColV")->setCurrentIndex(6); // "8"
-    f.dragCells(1, 1, 1, 1);
-    f.chooseInput(2);
+    f.switchBlock(1, 1, 1, 1, 2);
     QCOMPARE(f.pty.readAtLeast(3, 5000), QByteArray("2V6"));
     QTRY_COMPARE(form.context().hd.RouteRecord[5], QByteArray("2"));
     QCOMPARE(f.grid()->cellText(1, 1), QByteArray("6.2"));
@@ -348,13 +346,11 @@ void TestBlockSwitch::numberingFollowsTheGridNotTheCombo()
 void TestBlockSwitch::deviceVanishesInTheMiddle()
 {
     GridWindow f(2, 2, 5); // 200 ms
-    MainWindow &form = f.start();
-    QVERIFY(f.connectTcp());
-    f.showGrid();
+    MainWindow &form = f.startOnGrid(GridWindow::SerialAndTcp);
+    QVERIFY(f.peer.hasClient());
     f.pty.releaseSlave();
 
-    f.dragCells(0, 0, 1, 1);
-    f.chooseInput(3);
+    f.switchBlock(0, 0, 1, 1, 3);
     QCOMPARE(f.pty.readAtLeast(3, 5000), QByteArray("3V1"));
     f.pty.closeMaster();
 
@@ -382,8 +378,7 @@ void TestBlockSwitch::refusedRouteRecordEndsTheBlock()
     QVERIFY(QFile::remove(vgaPath));
     QVERIFY(QDir().mkdir(vgaPath));
 
-    f.dragCells(0, 0, 1, 1);
-    f.chooseInput(3);
+    f.switchBlock(0, 0, 1, 1, 3);
     QCOMPARE(f.pty.readAtLeast(3, 5000), QByteArray("3V1"));
     QTRY_COMPARE(f.prompts.errors(),
                  QStringList {QStringLiteral("Unable to write to %1").arg(vgaPath)});
@@ -438,8 +433,7 @@ void TestBlockSwitch::progressShownAndStopEndsTheBlock()
     auto *text = f.find<QLabel>("ProgressText");
     QVERIFY(!line->isVisible());
 
-    f.dragCells(0, 0, 2, 1);
-    f.chooseInput(4);
+    f.switchBlock(0, 0, 2, 1, 4);
     QCOMPARE(f.pty.readAtLeast(3, 5000), QByteArray("4V1"));
     QTRY_VERIFY(line->isVisible());
     QTRY_COMPARE(text->text(), QStringLiteral("已切换 1/6"));
@@ -481,8 +475,7 @@ void TestBlockSwitch::unusedProgressLeavesTheWindowAsItWas()
     // Esc while nothing runs stops nothing and says nothing.
     QTest::keyClick(f.form().windowHandle(), Qt::Key_Escape);
 
-    f.dragCells(0, 0, 1, 1);
-    f.chooseInput(2);
+    f.switchBlock(0, 0, 1, 1, 2);
     const QByteArray wire("2V12V22V32V4");
     QCOMPARE(f.pty.readAtLeast(wire.size(), 5000), wire);
     QTRY_COMPARE(f.logLines(), (QStringList {"2V1", "2V2", "2V3", "2V4"}));
