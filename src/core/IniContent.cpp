@@ -6,22 +6,52 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // One spelling for every name that matches: ASCII letters upper-cased, except a GBK
 // character's trail byte, which is compared as it is.
-QByteArray folded(QByteArrayView name)
+void foldInto(char *p, qsizetype size)
 {
-    QByteArray out(name.data(), name.size());
-    char *p = out.data();
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        if (IniSyntax::isLeadByte(p[i]) && i + 1 < out.size())
+    for (qsizetype i = 0; i < size; ++i) {
+        if (IniSyntax::isLeadByte(p[i]) && i + 1 < size)
             ++i;
         else if (p[i] >= 'a' && p[i] <= 'z')
             p[i] = char(p[i] - 'a' + 'A');
     }
+}
+
+QByteArray folded(QByteArrayView name)
+{
+    QByteArray out(name.data(), name.size());
+    foldInto(out.data(), out.size());
     return out;
 }
+
+// The folded spelling of a name looked for, in a buffer of the caller's for the usual short
+// names: a read then allocates nothing to find its key.
+class FoldedName final
+{
+public:
+    explicit FoldedName(QByteArrayView name)
+    {
+        if (name.size() <= qsizetype(sizeof m_buffer)) {
+            std::copy(name.begin(), name.end(), m_buffer);
+            foldInto(m_buffer, name.size());
+            m_name = QByteArray::fromRawData(m_buffer, name.size());
+        } else {
+            m_name = folded(name);
+        }
+    }
+    FoldedName(const FoldedName &) = delete;
+    FoldedName &operator=(const FoldedName &) = delete;
+    const QByteArray &bytes() const { return m_name; }
+
+private:
+    char m_buffer[64];
+    QByteArray m_name;
+};
 
 } // namespace
 
@@ -91,10 +121,10 @@ void IniContent::buildIndex()
 
 std::optional<QByteArrayView> IniContent::rawValue(QByteArrayView section, QByteArrayView key) const
 {
-    const auto s = m_sections.constFind(folded(section));
+    const auto s = m_sections.constFind(FoldedName(section).bytes());
     if (s == m_sections.cend())
         return std::nullopt;
-    const auto k = s->constFind(folded(key));
+    const auto k = s->constFind(FoldedName(key).bytes());
     if (k == s->cend())
         return std::nullopt;
     return QByteArrayView(m_text).sliced(k->start, k->length);
