@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "IniFile.h"
 #include "SettingsFolder.h"
 
@@ -18,7 +19,7 @@
 #endif
 
 // Which folder holds the settings files.
-class TstSettingsFolder final : public QObject
+class TestSettingsFolder final : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +31,7 @@ private slots:
     void anotherUsersInstallIsNotUsed();
 };
 
-void TstSettingsFolder::locate_data()
+void TestSettingsFolder::locate_data()
 {
     QTest::addColumn<QString>("program"); // relative to a temporary folder, or absolute
     QTest::addColumn<QString>("holds"); // a settings file placed there first, if any
@@ -46,7 +47,7 @@ void TstSettingsFolder::locate_data()
     QTest::newRow("installed under /usr") << QStringLiteral("/usr/bin") << QString() << false;
 }
 
-void TstSettingsFolder::locate()
+void TestSettingsFolder::locate()
 {
     QFETCH(QString, program);
     QFETCH(QString, holds);
@@ -73,7 +74,7 @@ void TstSettingsFolder::locate()
                  holds.isEmpty() ? QStringList() : QStringList(holds));
 }
 
-void TstSettingsFolder::systemPrefix_data()
+void TestSettingsFolder::systemPrefix_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("system");
@@ -86,7 +87,7 @@ void TstSettingsFolder::systemPrefix_data()
     QTest::newRow("/home/u/usr") << QStringLiteral("/home/u/usr") << false;
 }
 
-void TstSettingsFolder::systemPrefix()
+void TestSettingsFolder::systemPrefix()
 {
     QFETCH(QString, folder);
     QFETCH(bool, system);
@@ -97,7 +98,7 @@ void TstSettingsFolder::systemPrefix()
 // reads that file nor tries to write there, and each keeps settings in a folder of their own
 // that the other's settings never reach. Each user's run is this test, copied beside the
 // folders and started with root's rights dropped to those of that user.
-void TstSettingsFolder::anotherUsersInstallIsNotUsed()
+void TestSettingsFolder::anotherUsersInstallIsNotUsed()
 {
 #ifndef Q_OS_UNIX
     QSKIP("users and file owners as this test needs them are those of a Unix system");
@@ -111,11 +112,7 @@ void TstSettingsFolder::anotherUsersInstallIsNotUsed()
     QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
     const QString config = QDir(program).filePath(QStringLiteral("Config"));
     const QByteArray rootsConfig = "[a]\r\nk=root\r\n";
-    {
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(rootsConfig);
-    }
+    QVERIFY(writeFileBytes(config, rootsConfig));
     QVERIFY(::chmod(QFile::encodeName(config).constData(), 0644) == 0);
     const QString copy = base.filePath(QStringLiteral("tst_settingsfolder"));
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
@@ -147,9 +144,7 @@ void TstSettingsFolder::anotherUsersInstallIsNotUsed()
         QCOMPARE(IniFile(QDir(folders[i]).filePath(QStringLiteral("Config")))
                      .ReadString(QStringLiteral("a"), QStringLiteral("k"), "?"),
                  QByteArray::number(users[i]));
-    QFile root(config);
-    QVERIFY(root.open(QIODevice::ReadOnly));
-    QCOMPARE(root.readAll(), rootsConfig);
+    QCOMPARE(readFileBytes(config), rootsConfig);
     // Root's own run of the same folder is the portable case and stays as it was.
     QCOMPARE(SettingsFolder::locate(program, base.filePath(QStringLiteral("root-config"))),
              program);
@@ -175,7 +170,7 @@ int main(int argc, char **argv)
         return 0;
     }
     QCoreApplication app(argc, argv);
-    TstSettingsFolder test;
+    TestSettingsFolder test;
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_settingsfolder.moc"
