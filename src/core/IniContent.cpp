@@ -4,8 +4,6 @@
 #include "IniDocument.h"
 #include "IniSyntax.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace {
@@ -94,7 +92,6 @@ void IniContent::buildIndex()
 {
     m_text = IniDocument::gbkText(m_bytes);
     m_sections.clear();
-    QSet<QByteArray> seen;
     Keys *current = nullptr;
     IniSyntax::LineCursor cursor(m_text);
     QByteArrayView line;
@@ -105,16 +102,14 @@ void IniContent::buildIndex()
         const IniSyntax::ParsedLine p = IniSyntax::parseLine(line);
         if (p.kind == IniSyntax::LineKind::Header) {
             // Only the first section of a name is ever read.
-            QByteArray name = folded(p.name);
+            const FoldedName name(p.name);
             current = nullptr;
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                current = &m_sections[name];
-            }
+            if (!m_sections.contains(name.bytes()))
+                current = &m_sections[folded(p.name)];
         } else if (current && p.kind == IniSyntax::LineKind::Key) {
-            QByteArray name = folded(p.name);
-            if (!current->contains(name))
-                current->insert(name, Span {p.value.data() - base, p.value.size()});
+            const FoldedName name(p.name);
+            if (!current->contains(name.bytes()))
+                current->insert(folded(p.name), Span {p.value.data() - base, p.value.size()});
         }
     }
 }
