@@ -12,6 +12,12 @@ import re
 import sys
 import time
 
+# Every benchmark of run-all, in its order.
+BENCHES = ("startup", "hotkey", "blockswitch", "blockswitch_tmpfs", "scene", "scene_tmpfs",
+           "blockswitch_diskload", "scene_diskload", "cellcost", "patrolplan", "startup_hostile",
+           "settings_opens", "startprofile", "monitor", "patrol")
+
+
 def markers(name):
     return "<!-- results %s: begin -->" % name, "<!-- results %s: end -->" % name
 
@@ -91,6 +97,54 @@ def rows_for(d, quick):
                 "mean off by %s %%, max deviation %s ms, UI stall %s ms" % (
                     f(worst_of(t, "abs_mean_error_pct"), 2), f(worst_of(t, "max_dev_ms"), 2),
                     f(worst_of(t, "ui_max_ms"), 1)), "–", "–", "–", None, command(t, name + "_tmpfs"))
+
+    for name, label in (("blockswitch_diskload", "Block switch 16×16, 50 ms, settings disk loaded"),
+                        ("scene_diskload", "Scene recall, 256 outputs, 50 ms, settings disk loaded")):
+        r = load(d, name)
+        if not r or not r.get("worst"):
+            continue
+        c = command(r, name)
+        runs = r.get("runs", [])
+        w = r["worst"]
+        note = "worst of %d run%s" % (len(runs), "s" if len(runs) != 1 else "")
+
+        def each(key, digits):
+            return ", ".join(f(x.get("ui", {}).get("max") if key == "ui" else x.get(key), digits)
+                             for x in runs)
+        add(label + ": mean spacing, " + note,
+            "mean off by %s %% (runs: %s ms)" % (f(w["mean_error_pct"], 2), each("mean_gap_ms", 2)),
+            "–", "50 ms", "within 1 %", w["mean_error_pct"] <= 1, c)
+        add(label + ": max deviation, " + note,
+            "%s ms (runs: %s; their p99: %s ms)" % (f(w["max_dev_ms"], 2), each("max_dev_ms", 2),
+                                                    each("p99_dev_ms", 2)),
+            "–", "0 ms", "< 5 ms", w["max_dev_ms"] < 5, c)
+        add(label + ": longest UI stall (ping reply), " + note,
+            "%s ms (runs: %s ms)" % (f(w["ui_max_ms"], 1), each("ui", 1)), "–", "–", "< 50 ms",
+            w["ui_max_ms"] < 50, c)
+        if not w.get("complete"):
+            add(label + ": INCOMPLETE run", "commands per run: %s" % ", ".join(
+                str(x.get("commands", 0)) for x in runs), "–", "–", "256", False, c)
+
+    r = load(d, "startup_hostile")
+    if r:
+        c = command(r, "startup_hostile")
+        for kind, what in (("line", "a 10 MB line"), ("value", "a 10 MB value")):
+            k = r.get(kind)
+            if not k:
+                continue
+            times = k.get("all", [k["map_ms"]])
+            add("Start-up with %s in Config: exec → main window mapped, worst of %d starts" % (what, len(times)),
+                "%s ms (median %s; starts: %s)" % (f(max(times)), f(k["map_ms"]), ", ".join(f(t) for t in times)),
+                "–", "–", "< 300 ms", max(times) < 300, c)
+
+    r = load(d, "settings_opens")
+    if r:
+        c = command(r, "settings_opens")
+        opens = r.get("opens", {})
+        per = [opens.get(n, 0) for n in ("Config", "ConfigVGA", "Save")]
+        add("Opens of Config / ConfigVGA / Save from exec to 2 s after the window is mapped",
+            "%d / %d / %d (%d)" % (per[0], per[1], per[2], r.get("total", sum(per))), "–", "–",
+            "≤ 3 per file", max(per) <= 3, c)
 
     r = load(d, "cellcost")
     if r:
@@ -237,8 +291,7 @@ def main():
         head.insert(1, "Written by `%s`." % run_all)
     body = ["| " + " | ".join(r[:6]) + " | `" + r[6] + "` |" for r in rows]
     loads = []
-    for bench in ("startup", "hotkey", "blockswitch", "blockswitch_tmpfs", "scene", "scene_tmpfs",
-                  "cellcost", "patrolplan", "startprofile", "monitor", "patrol"):
+    for bench in BENCHES:
         r = load(d, bench)
         if r and "loadavg" in r:
             loads.append("%s %.0f→%.0f (ended %s)" % (bench, r["loadavg"][0], r["loadavg"][1],

@@ -6,7 +6,9 @@
 //
 // The script runs on the parsed text in memory, which is what the store serves reads from.
 // One input in 32 also runs it through the stores on a real file, written at once and
-// committed behind the caller, whose files must end up holding the same bytes.
+// committed behind the caller, whose files must end up holding the same bytes. Which inputs
+// is decided by a hash of the whole input, not by one of its bytes: the fuzzer favours the
+// inputs that reach the file code, and their mutants would otherwise all take the slow path.
 
 #include "AppError.h"
 #include "Gbk.h"
@@ -84,8 +86,10 @@ QByteArray expectedRead(QByteArray value)
             value.truncate(i);
             break;
         }
-    while (!value.isEmpty() && isBlank(value.front()))
-        value.remove(0, 1);
+    qsizetype lead = 0;
+    while (lead < value.size() && isBlank(value[lead]))
+        ++lead;
+    value.remove(0, lead);
     while (!value.isEmpty() && isBlank(value.back()))
         value.chop(1);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
@@ -161,6 +165,15 @@ void writeFile(const QString &path, const char *data, size_t size)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         violation("cannot write into the temporary folder");
     f.write(data, qint64(size));
+}
+
+// FNV-1a.
+uint32_t inputHash(const uint8_t *data, size_t size)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 16777619u;
+    return h;
 }
 
 struct Step
@@ -255,23 +268,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         else
             content.removeKey(section, key);
         const std::vector<QByteArray> after = snapshot();
+        // A BOM file holds Unicode, so only text that is valid GBK comes back as sent.
+        const bool checkValue
+            = step.op == 1 && (!unicodeFile || Gbk::encode(Gbk::decode(step.value)) == step.value);
+        const QByteArray expected = checkValue ? expectedRead(step.value) : QByteArray();
         size_t i = 0;
         for (const Name &s : sections)
             for (const Name &k : keys) {
                 const bool target = s.group == step.section->group && k.group == step.key->group;
                 if (!target && after[i] != before[i])
                     violation("another key changed");
-                // A BOM file holds Unicode, so only text that is valid GBK comes back as sent.
-                const bool roundTrips
-                    = !unicodeFile || Gbk::encode(Gbk::decode(step.value)) == step.value;
-                if (target && step.op == 1 && roundTrips && after[i] != expectedRead(step.value))
+                if (target && checkValue && after[i] != expected)
                     violation("the written value does not read back");
                 ++i;
             }
         before = after;
     }
 
-    if ((data[0] & 31) != 0)
+    if (inputHash(data, size) % 32 != 0)
         return 0;
     // The same script through the stores on real files: each must leave the bytes the text in
     // memory ended with, and read what it holds.
@@ -280,7 +294,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeFile(atOnce, start.constData(), size_t(start.size()));
     writeFile(behind, start.constData(), size_t(start.size()));
     {
-        SettingsWriter writer;
+        // One writer thread for the whole run, as the program has one.
+        static SettingsWriter writer;
         IniFile direct(atOnce);
         IniFile committed(behind, &writer);
         for (const Step &step : steps) {

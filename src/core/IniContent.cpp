@@ -4,24 +4,52 @@
 #include "IniDocument.h"
 #include "IniSyntax.h"
 
-#include <QSet>
+#include <algorithm>
 
 namespace {
 
 // One spelling for every name that matches: ASCII letters upper-cased, except a GBK
 // character's trail byte, which is compared as it is.
-QByteArray folded(QByteArrayView name)
+void foldInto(char *p, qsizetype size)
 {
-    QByteArray out(name.data(), name.size());
-    char *p = out.data();
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        if (IniSyntax::isLeadByte(p[i]) && i + 1 < out.size())
+    for (qsizetype i = 0; i < size; ++i) {
+        if (IniSyntax::isLeadByte(p[i]) && i + 1 < size)
             ++i;
         else if (p[i] >= 'a' && p[i] <= 'z')
             p[i] = char(p[i] - 'a' + 'A');
     }
+}
+
+QByteArray folded(QByteArrayView name)
+{
+    QByteArray out(name.data(), name.size());
+    foldInto(out.data(), out.size());
     return out;
 }
+
+// The folded spelling of a name looked for, in a buffer of the caller's for the usual short
+// names: a read then allocates nothing to find its key.
+class FoldedName final
+{
+public:
+    explicit FoldedName(QByteArrayView name)
+    {
+        if (name.size() <= qsizetype(sizeof m_buffer)) {
+            std::copy(name.begin(), name.end(), m_buffer);
+            foldInto(m_buffer, name.size());
+            m_name = QByteArray::fromRawData(m_buffer, name.size());
+        } else {
+            m_name = folded(name);
+        }
+    }
+    FoldedName(const FoldedName &) = delete;
+    FoldedName &operator=(const FoldedName &) = delete;
+    const QByteArray &bytes() const { return m_name; }
+
+private:
+    char m_buffer[64];
+    QByteArray m_name;
+};
 
 } // namespace
 
@@ -64,7 +92,6 @@ void IniContent::buildIndex()
 {
     m_text = IniDocument::gbkText(m_bytes);
     m_sections.clear();
-    QSet<QByteArray> seen;
     Keys *current = nullptr;
     IniSyntax::LineCursor cursor(m_text);
     QByteArrayView line;
@@ -75,26 +102,24 @@ void IniContent::buildIndex()
         const IniSyntax::ParsedLine p = IniSyntax::parseLine(line);
         if (p.kind == IniSyntax::LineKind::Header) {
             // Only the first section of a name is ever read.
-            QByteArray name = folded(p.name);
+            const FoldedName name(p.name);
             current = nullptr;
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                current = &m_sections[name];
-            }
+            if (!m_sections.contains(name.bytes()))
+                current = &m_sections[folded(p.name)];
         } else if (current && p.kind == IniSyntax::LineKind::Key) {
-            QByteArray name = folded(p.name);
-            if (!current->contains(name))
-                current->insert(name, Span {p.value.data() - base, p.value.size()});
+            const FoldedName name(p.name);
+            if (!current->contains(name.bytes()))
+                current->insert(folded(p.name), Span {p.value.data() - base, p.value.size()});
         }
     }
 }
 
 std::optional<QByteArrayView> IniContent::rawValue(QByteArrayView section, QByteArrayView key) const
 {
-    const auto s = m_sections.constFind(folded(section));
+    const auto s = m_sections.constFind(FoldedName(section).bytes());
     if (s == m_sections.cend())
         return std::nullopt;
-    const auto k = s->constFind(folded(key));
+    const auto k = s->constFind(FoldedName(key).bytes());
     if (k == s->cend())
         return std::nullopt;
     return QByteArrayView(m_text).sliced(k->start, k->length);

@@ -105,7 +105,11 @@ IniDocument::IniDocument(const QByteArray &fileBytes)
         while (cursor.next(&line, &endLength)) {
             const QByteArrayView end(line.data() + line.size(), endLength);
             if (!utf8) {
-                m_lines.push_back({line.toByteArray(), end.toByteArray(), {}, false});
+                // The lines refer to the caller's bytes; a change gives a line its own.
+                m_lines.push_back({QByteArray::fromRawData(line.data(), line.size()),
+                                   QByteArray::fromRawData(end.data(), end.size()),
+                                   {},
+                                   false});
                 continue;
             }
             fromUtf8.resetState();
@@ -228,10 +232,17 @@ bool IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
 QByteArray IniDocument::bytes() const
 {
     QByteArray out = m_bom;
+    if (m_encoding == Encoding::Gbk) {
+        qsizetype size = out.size();
+        for (const Line &l : m_lines)
+            size += l.text.size() + l.end.size();
+        out.reserve(size);
+    }
     for (const Line &l : m_lines) {
-        if (m_encoding == Encoding::Gbk)
-            out += l.text + l.end;
-        else if (l.changed)
+        if (m_encoding == Encoding::Gbk) {
+            out += l.text;
+            out += l.end;
+        } else if (l.changed)
             out += toNative(l.text + l.end);
         else
             out += l.native;

@@ -13,6 +13,7 @@ class IniDocument final
 public:
     enum class Encoding { Gbk, Utf8, Utf16LE, Utf16BE };
 
+    // The document refers to the bytes of the lines it leaves alone: fileBytes must outlive it.
     explicit IniDocument(const QByteArray &fileBytes);
 
     // The whole file as GBK text, for reading.

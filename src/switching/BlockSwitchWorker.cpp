@@ -47,6 +47,7 @@ void BlockSwitchWorker::run()
     } catch (const AppError &) {
     } catch (const std::exception &) {
     }
+    flushPendingLog();
 }
 
 void BlockSwitchWorker::switchBlock()
@@ -78,6 +79,7 @@ void BlockSwitchWorker::switchBlock()
             if (n < 0 || n >= GridNumbering::MaxOutputs || !m_selectionMask[n])
                 continue;
             if (m_gate.isStopped()) {
+                flushPendingLog();
                 logStop(lastOutput, done, total);
                 return;
             }
@@ -112,6 +114,14 @@ void BlockSwitchWorker::queueLog(const QByteArray &line)
         Qt::QueuedConnection);
 }
 
+void BlockSwitchWorker::flushPendingLog()
+{
+    if (!m_logPending)
+        return;
+    m_logPending = false;
+    queueLog(m_pendingLog);
+}
+
 void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
 {
     const int output = n + 1;
@@ -121,6 +131,9 @@ void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
         watch.check();
         m_ctx.links.SendToLinks(cmd.bytes);
     }
+    // The previous cell's log line goes to the UI thread only now, after this cell's command
+    // is out: appended earlier, it would sit between the end of the pause and this send.
+    flushPendingLog();
     // The schedule starts when the first command has gone out, not when the block was chosen:
     // the first send waits for the UI thread (the menu closing, a repaint), and that wait must
     // not shorten the first interval.
@@ -161,8 +174,11 @@ void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
 
     pause(m_ctx.live.hdIntervalMs.load());
 
-    if (sent)
-        queueLog(cmd.text);
+    // Logged once the interval is over: with the next cell's send, or when the block ends.
+    if (sent) {
+        m_pendingLog = cmd.text;
+        m_logPending = true;
+    }
 }
 
 void BlockSwitchWorker::pause(int ms)

@@ -63,6 +63,8 @@ private:
     void switchCell(int n, const LinkWatch &watch);
     // Hands a line to the log on the UI thread, unless the block ended on a refused record.
     void queueLog(const QByteArray &line);
+    // Hands the log line of the last cell whose interval is over to the log, if any.
+    void flushPendingLog();
     void logStop(int output, int done, int total);
     // Pauses until the next cell is due, `ms` after the one before.
     void pause(int ms);
@@ -73,6 +75,8 @@ private:
     GridNumbering::SelectionMask m_selectionMask {};
     PaceClock m_pace;
     bool m_firstSent = false;
+    QByteArray m_pendingLog;
+    bool m_logPending = false;
     StopGate m_gate;
     // Set on the UI thread when ConfigVGA refused a route entry: the block ends there, with one
     // error box rather than one per remaining cell.

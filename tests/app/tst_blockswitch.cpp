@@ -70,28 +70,45 @@ double cpuSeconds()
     return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-// A window with the serial port on `pty`, a grid of columns x rows and the HD interval
-// at the given list index, showing the grid tab.
-void prepare(MainWindowFixture &f, Pty &pty, int columns, int rows, int intervalIndex)
+// The serial port's pty and a TCP peer on 127.0.0.1; declared before the window, so they go
+// after it.
+struct GridWires
 {
-    f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
+    Pty pty;
+    TcpPeer peer;
+};
+
+enum class Wires { SerialOnly, SerialAndTcp };
+
+// Starts the window with its serial port on the pty, a grid of columns x rows and the HD
+// interval at the given list index; with SerialAndTcp connects its TCP link to the peer as well
+// (the test checks peer.hasClient()); and shows the grid tab.
+MainWindow &startOnGrid(MainWindowFixture &f, GridWires &wires, int columns, int rows,
+                        int intervalIndex, Wires links = Wires::SerialOnly)
+{
+    f.config().WriteString(u("串口设置"), u("串口"), wires.pty.slavePath().toUtf8());
     f.configVGA().WriteInteger(u("行列设置"), u("行"), columns - 2);
     f.configVGA().WriteInteger(u("行列设置"), u("列"), rows - 2);
     f.configVGA().WriteInteger(u("行列设置"), u("切换间隔时间"), intervalIndex);
-}
-
-void showGrid(MainWindowFixture &f)
-{
+    MainWindow &form = f.start();
+    if (links == Wires::SerialAndTcp) {
+        f.find<QLineEdit>("LedIP")->setText(QStringLiteral("127.0.0.1"));
+        f.find<QLineEdit>("LedPort")->setText(QString::number(wires.peer.port()));
+        QTest::mouseClick(f.find<QPushButton>("BtnNetSwitch"), Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return wires.peer.hasClient(); }, 5000);
+    }
     f.find<QTabWidget>("PageControl1")->setCurrentIndex(0);
     QTest::qWait(50);
+    return form;
 }
 
-void connectTcp(MainWindowFixture &f, TcpPeer &peer)
+// Drags over the block from one corner cell to the other and picks the input from the menu,
+// as a user switches a block.
+void switchBlock(MainWindowFixture &f, int fromColumn, int fromRow, int toColumn, int toRow,
+                 int input)
 {
-    f.find<QLineEdit>("LedIP")->setText(QStringLiteral("127.0.0.1"));
-    f.find<QLineEdit>("LedPort")->setText(QString::number(peer.port()));
-    QTest::mouseClick(f.find<QPushButton>("BtnNetSwitch"), Qt::LeftButton);
-    QTRY_VERIFY(peer.hasClient());
+    f.dragCells(fromColumn, fromRow, toColumn, toRow);
+    f.chooseInput(input);
 }
 } // namespace
 
@@ -136,26 +153,22 @@ QImage gridImage(RoutingGridView *grid)
 
 void TestBlockSwitch::blockOnBothLinks()
 {
-    Pty pty;
-    TcpPeer peer;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 4, 3, 2); // 100 ms
-    MainWindow &form = f.start();
-    connectTcp(f, peer);
-    showGrid(f);
-    pty.clearChunks();
+    MainWindow &form = startOnGrid(f, wires, 4, 3, 2, Wires::SerialAndTcp); // 100 ms
+    QVERIFY(wires.peer.hasClient());
+    wires.pty.clearChunks();
 
-    f.dragCells(0, 0, 1, 2);
-    f.chooseInput(3);
+    switchBlock(f, 0, 0, 1, 2, 3);
 
     const QList<int> outputs {1, 2, 5, 6, 9, 10};
     const QList<QByteArray> commands = textCommands(3, outputs);
     const QByteArray wire = joined(commands);
-    QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
-    QCOMPARE(peer.readAtLeast(wire.size(), 5000), wire);
+    QCOMPARE(wires.pty.readAtLeast(wire.size(), 5000), wire);
+    QCOMPARE(wires.peer.readAtLeast(wire.size(), 5000), wire);
 
     // One command per interval: never two at once, never stalled.
-    const QList<qint64> times = arrivalTimes(pty.chunks(), commands);
+    const QList<qint64> times = arrivalTimes(wires.pty.chunks(), commands);
     QCOMPARE(times.size(), commands.size());
     for (int k = 1; k < times.size(); ++k) {
         const qint64 gap = times[k] - times[k - 1];
@@ -183,9 +196,8 @@ void TestBlockSwitch::blockOnBothLinks()
 
 void TestBlockSwitch::templateCommandsOnTheWire()
 {
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 2, 2, 0);
     IniFile vga = f.configVGA();
     const QString code = u("代码格式设置");
     const QList<QByteArray> slotTexts {"BB", "00", "01", "00"};
@@ -196,36 +208,31 @@ void TestBlockSwitch::templateCommandsOnTheWire()
     vga.WriteBool(code, u("0为1"), true);
     vga.WriteBool(code, u("校验和"), false);
     vga.WriteBool(code, u("是否使用第三方控制协议"), true);
-    f.start();
-    showGrid(f);
+    startOnGrid(f, wires, 2, 2, 0);
 
-    f.dragCells(0, 0, 1, 0);
-    f.chooseInput(3);
+    switchBlock(f, 0, 0, 1, 0, 3);
     // Channels one lower: input 3 as 02, outputs 1 and 2 as 00 and 01.
     const QByteArray wire("\xBB\x02\x01\x00\xBB\x02\x01\x01", 8);
-    QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
+    QCOMPARE(wires.pty.readAtLeast(wire.size(), 5000), wire);
     QTRY_COMPARE(f.logLines(), (QStringList {"BB020100", "BB020101"}));
 }
 
 void TestBlockSwitch::formatErrorShownForEachCell()
 {
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 2, 2, 0);
     IniFile vga = f.configVGA();
     vga.WriteString(u("代码格式设置"), u("StrCode1"), "BB");
     vga.WriteString(u("代码格式设置"), u("转换形式-15转为"), "FF");
     vga.WriteBool(u("代码格式设置"), u("是否使用第三方控制协议"), true);
-    MainWindow &form = f.start();
-    showGrid(f);
+    MainWindow &form = startOnGrid(f, wires, 2, 2, 0);
     int routesWhenShown = -1;
     f.prompts.onShown = [&](const RecordingPrompts::Shown &) {
         if (routesWhenShown < 0)
             routesWhenShown = int(!form.context().hd.RouteRecord[0].isEmpty());
     };
 
-    f.dragCells(0, 0, 1, 0);
-    f.chooseInput(2);
+    switchBlock(f, 0, 0, 1, 0, 2);
     QTRY_COMPARE(form.context().hd.RouteRecord[1], QByteArray("2"));
     QTRY_COMPARE(f.prompts.messages().size(), 2);
     QVERIFY(f.prompts.messages().first().startsWith(u("代码格式不正确！请重新设置。")));
@@ -234,7 +241,7 @@ void TestBlockSwitch::formatErrorShownForEachCell()
     QCOMPARE(f.grid()->cellText(1, 0), QByteArray("2.2"));
     QCOMPARE(f.configVGA().ReadString(u("切换过程记录"), u("输出2"), "-"), QByteArray("2"));
     QTest::qWait(200);
-    QVERIFY(pty.readFor(100).isEmpty());
+    QVERIFY(wires.pty.readFor(100).isEmpty());
     QVERIFY(f.logLines().isEmpty());
 }
 
@@ -265,11 +272,9 @@ void TestBlockSwitch::blockCorners()
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
     QFETCH(QList<int>, outputs);
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 4, 5, 0); // 50 ms
-    MainWindow &form = f.start();
-    showGrid(f);
+    MainWindow &form = startOnGrid(f, wires, 4, 5, 0); // 50 ms
     RoutingGridView *grid = f.grid();
     auto point = [&](const QPoint &cell) {
         if (cell.x() == -1)
@@ -283,10 +288,10 @@ void TestBlockSwitch::blockCorners()
 
     const QByteArray wire = joined(textCommands(3, outputs));
     if (outputs.isEmpty()) {
-        QVERIFY(pty.readFor(400).isEmpty());
+        QVERIFY(wires.pty.readFor(400).isEmpty());
     } else {
-        QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
-        QVERIFY(pty.readFor(150).isEmpty());
+        QCOMPARE(wires.pty.readAtLeast(wire.size(), 5000), wire);
+        QVERIFY(wires.pty.readFor(150).isEmpty());
     }
     for (int n = 0; n < 20; ++n)
         QTRY_COMPARE(form.context().hd.RouteRecord[n],
@@ -295,14 +300,11 @@ void TestBlockSwitch::blockCorners()
 
 void TestBlockSwitch::rightClickKeepsTheCorners()
 {
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 4, 5, 0);
-    f.start();
-    showGrid(f);
-    f.dragCells(0, 0, 1, 0);
-    f.chooseInput(1);
-    QCOMPARE(pty.readAtLeast(6, 5000), QByteArray("1V11V2"));
+    startOnGrid(f, wires, 4, 5, 0);
+    switchBlock(f, 0, 0, 1, 0, 1);
+    QCOMPARE(wires.pty.readAtLeast(6, 5000), QByteArray("1V11V2"));
 
     RoutingGridView *grid = f.grid();
     // Through the window, so that the press also brings the context-menu event.
@@ -313,21 +315,18 @@ void TestBlockSwitch::rightClickKeepsTheCorners()
     QVERIFY(selected(0, 0) && selected(1, 0) && !selected(3, 4));
     QTRY_VERIFY(f.find<QMenu>("PM2")->isVisible());
     f.chooseInput(4);
-    QCOMPARE(pty.readAtLeast(6, 5000), QByteArray("4V14V2"));
+    QCOMPARE(wires.pty.readAtLeast(6, 5000), QByteArray("4V14V2"));
 }
 
 void TestBlockSwitch::displayNameIsTheRouteEntry()
 {
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 2, 2, 0);
     f.configVGA().WriteString(u("输入名称设置"), u("INPUT3"), "DVD");
     f.configVGA().WriteString(u("输出名称设置"), u("OUTPUT4"), "1.5");
-    MainWindow &form = f.start();
-    showGrid(f);
-    f.dragCells(1, 1, 1, 1);
-    f.chooseInput(3);
-    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("3V4"));
+    MainWindow &form = startOnGrid(f, wires, 2, 2, 0);
+    switchBlock(f, 1, 1, 1, 1, 3);
+    QCOMPARE(wires.pty.readAtLeast(3, 5000), QByteArray("3V4"));
     QTRY_COMPARE(form.context().hd.RouteRecord[3], QByteArray("DVD"));
     QCOMPARE(f.grid()->cellText(1, 1), QByteArray("1.5.DVD"));
     QCOMPARE(f.configVGA().ReadString(u("切换过程记录"), u("输出4"), "-"), QByteArray("DVD"));
@@ -335,39 +334,32 @@ void TestBlockSwitch::displayNameIsTheRouteEntry()
 
 void TestBlockSwitch::numberingFollowsTheGridNotTheCombo()
 {
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 4, 5, 0);
-    MainWindow &form = f.start();
-    showGrid(f);
+    MainWindow &form = startOnGrid(f, wires, 4, 5, 0);
     // Picked but not confirmed with "确定": the grid still has four columns.
     f.find<QComboBox>("ComboColV")->setCurrentIndex(6); // "8"
-    f.dragCells(1, 1, 1, 1);
-    f.chooseInput(2);
-    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("2V6"));
+    switchBlock(f, 1, 1, 1, 1, 2);
+    QCOMPARE(wires.pty.readAtLeast(3, 5000), QByteArray("2V6"));
     QTRY_COMPARE(form.context().hd.RouteRecord[5], QByteArray("2"));
     QCOMPARE(f.grid()->cellText(1, 1), QByteArray("6.2"));
 }
 
 void TestBlockSwitch::deviceVanishesInTheMiddle()
 {
-    Pty pty;
-    TcpPeer peer;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 2, 2, 5); // 200 ms
-    MainWindow &form = f.start();
-    connectTcp(f, peer);
-    showGrid(f);
-    pty.releaseSlave();
+    MainWindow &form = startOnGrid(f, wires, 2, 2, 5, Wires::SerialAndTcp); // 200 ms
+    QVERIFY(wires.peer.hasClient());
+    wires.pty.releaseSlave();
 
-    f.dragCells(0, 0, 1, 1);
-    f.chooseInput(3);
-    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("3V1"));
-    pty.closeMaster();
+    switchBlock(f, 0, 0, 1, 1, 3);
+    QCOMPARE(wires.pty.readAtLeast(3, 5000), QByteArray("3V1"));
+    wires.pty.closeMaster();
 
     // The serial port is given up at once; the block goes on over TCP.
     const QByteArray all = joined(textCommands(3, {1, 2, 3, 4}));
-    QCOMPARE(peer.readAtLeast(all.size(), 5000), all);
+    QCOMPARE(wires.peer.readAtLeast(all.size(), 5000), all);
     QTRY_VERIFY(!form.context().links.isSerialOpen());
     QVERIFY(!f.find<Lamp>("ComLed1")->isLit());
     QCOMPARE(f.find<QPushButton>("BtnSwitch")->text(), u("打开串口"));
@@ -382,43 +374,38 @@ void TestBlockSwitch::deviceVanishesInTheMiddle()
 
 void TestBlockSwitch::refusedRouteRecordEndsTheBlock()
 {
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 2, 2, 5); // 200 ms
-    MainWindow &form = f.start();
-    showGrid(f);
+    MainWindow &form = startOnGrid(f, wires, 2, 2, 5); // 200 ms
     // ConfigVGA can no longer be replaced: a folder has taken its name.
     const QString vgaPath = QDir(f.folder()).filePath(QStringLiteral("ConfigVGA"));
     QVERIFY(QFile::remove(vgaPath));
     QVERIFY(QDir().mkdir(vgaPath));
 
-    f.dragCells(0, 0, 1, 1);
-    f.chooseInput(3);
-    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("3V1"));
+    switchBlock(f, 0, 0, 1, 1, 3);
+    QCOMPARE(wires.pty.readAtLeast(3, 5000), QByteArray("3V1"));
     QTRY_COMPARE(f.prompts.errors(),
                  QStringList {QStringLiteral("Unable to write to %1").arg(vgaPath)});
     // One box for the block, not one per cell: the block ends at the refused entry.
     QTest::qWait(1200);
     QCOMPARE(f.prompts.shown.size(), 1);
-    QVERIFY(pty.readFor(100).isEmpty());
+    QVERIFY(wires.pty.readFor(100).isEmpty());
     QVERIFY(f.logLines().isEmpty());
     QCOMPARE(form.context().hd.RouteRecord[1], QByteArray());
 }
 
 void TestBlockSwitch::blockStaysHighlightedWhileSwitched()
 {
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 3, 3, 5); // 200 ms
-    f.start();
-    showGrid(f);
+    startOnGrid(f, wires, 3, 3, 5); // 200 ms
     RoutingGridView *grid = f.grid();
     // Released far outside the window: the block reaches the last column and row.
     const QPoint outside(grid->viewport()->width() + 300, grid->viewport()->height() + 300);
     f.drag(f.cellCentre(1, 1), outside);
     f.chooseInput(2);
 
-    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("2V5"));
+    QCOMPARE(wires.pty.readAtLeast(3, 5000), QByteArray("2V5"));
     const QImage during = gridImage(grid);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
@@ -426,7 +413,7 @@ void TestBlockSwitch::blockStaysHighlightedWhileSwitched()
                      qPrintable(QStringLiteral("cell %1,%2").arg(c).arg(r)));
 
     const QByteArray rest("2V62V82V9");
-    QCOMPARE(pty.readAtLeast(rest.size(), 5000), rest);
+    QCOMPARE(wires.pty.readAtLeast(rest.size(), 5000), rest);
     // Once the block is done, only the view's own selection is drawn highlighted.
     QTRY_VERIFY(!f.find<QWidget>("ProgressLine")->isVisible());
     const QImage after = gridImage(grid);
@@ -445,18 +432,15 @@ void TestBlockSwitch::progressShownAndStopEndsTheBlock_data()
 void TestBlockSwitch::progressShownAndStopEndsTheBlock()
 {
     QFETCH(bool, byEscape);
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 3, 2, 9); // 500 ms
-    MainWindow &form = f.start();
-    showGrid(f);
+    MainWindow &form = startOnGrid(f, wires, 3, 2, 9); // 500 ms
     auto *line = f.find<QWidget>("ProgressLine");
     auto *text = f.find<QLabel>("ProgressText");
     QVERIFY(!line->isVisible());
 
-    f.dragCells(0, 0, 2, 1);
-    f.chooseInput(4);
-    QCOMPARE(pty.readAtLeast(3, 5000), QByteArray("4V1"));
+    switchBlock(f, 0, 0, 2, 1, 4);
+    QCOMPARE(wires.pty.readAtLeast(3, 5000), QByteArray("4V1"));
     QTRY_VERIFY(line->isVisible());
     QTRY_COMPARE(text->text(), QStringLiteral("已切换 1/6"));
 
@@ -469,7 +453,7 @@ void TestBlockSwitch::progressShownAndStopEndsTheBlock()
 
     // The block ends after the command that was going out; what it had switched stays.
     const QList<QByteArray> all = textCommands(4, {1, 2, 3, 4, 5, 6});
-    const QByteArray wire = QByteArray("4V1") + pty.readFor(100);
+    const QByteArray wire = QByteArray("4V1") + wires.pty.readFor(100);
     int k = 1;
     while (k < all.size() && joined(all.mid(0, k)) != wire)
         ++k;
@@ -489,21 +473,18 @@ void TestBlockSwitch::progressShownAndStopEndsTheBlock()
 
 void TestBlockSwitch::unusedProgressLeavesTheWindowAsItWas()
 {
-    Pty pty;
+    GridWires wires;
     MainWindowFixture f;
-    prepare(f, pty, 2, 2, 0);
-    f.start();
-    showGrid(f);
+    startOnGrid(f, wires, 2, 2, 0);
     auto *tabs = f.find<QTabWidget>("PageControl1");
     const QRect tabsBefore = tabs->geometry();
     const QSize cellBefore(f.grid()->columnWidth(0), f.grid()->rowHeight(0));
     // Esc while nothing runs stops nothing and says nothing.
     QTest::keyClick(f.form().windowHandle(), Qt::Key_Escape);
 
-    f.dragCells(0, 0, 1, 1);
-    f.chooseInput(2);
+    switchBlock(f, 0, 0, 1, 1, 2);
     const QByteArray wire("2V12V22V32V4");
-    QCOMPARE(pty.readAtLeast(wire.size(), 5000), wire);
+    QCOMPARE(wires.pty.readAtLeast(wire.size(), 5000), wire);
     QTRY_COMPARE(f.logLines(), (QStringList {"2V1", "2V2", "2V3", "2V4"}));
     QTRY_VERIFY(!f.find<QWidget>("ProgressLine")->isVisible());
     QTRY_COMPARE(tabs->geometry(), tabsBefore);

@@ -6,6 +6,7 @@
 #include "HotKeyService.h"
 #include "Lamp.h"
 #include "MatrixProfile.h"
+#include "ProgramSettings.h"
 #include "Pty.h"
 #include "RecordingHotKeyService.h"
 #include "RoutingGridView.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void logWindowIsModeless();
     void namesDialogBuiltAtFirstOpening();
     void closeEndsWithExitCodeZero();
+    void closeCommitsWhatIsPending();
     void refusedHotKeysLeaveStartUpGoingOn();
 };
 
@@ -716,6 +718,20 @@ void TestMainWindow::closeEndsWithExitCodeZero()
     QCOMPARE(form.context().hd.RouteRecord[3], QByteArray());
     QCOMPARE(f.fileBytes("Config"), configBefore);
     QCOMPARE(f.fileBytes("ConfigVGA"), vgaDuringBlock);
+}
+
+void TestMainWindow::closeCommitsWhatIsPending()
+{
+    MainWindowFixture f;
+    MainWindow &form = f.start();
+    QTabWidget *tabs = f.find<QTabWidget>("PageControl1");
+    const int chosen = tabs->currentIndex() == 2 ? 3 : 2;
+    tabs->setCurrentIndex(chosen); // written behind the window
+    form.close();
+    QCOMPARE(f.exitCodes, QList<int> {0});
+    // The disk as the ended process leaves it: no commit is waited for here.
+    IniFile config(QDir(f.folder()).filePath(QStringLiteral("Config")));
+    QCOMPARE(ProgramSettings(config).activeTab(), chosen);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "FileBytes.h"
+#include "IniFile.h"
 #include "SettingsFolder.h"
 
 #include <QCoreApplication>
@@ -93,45 +94,57 @@ void TestSettingsFolder::systemPrefix()
     QCOMPARE(SettingsFolder::isSystemPrefix(folder), system);
 }
 
-// A program folder that root owns and holds root's Config: another user must neither read
-// that file nor try to write there, and keeps settings in a folder of their own. The program
-// is run as that user: this test, copied beside the folders, started with root's rights
-// dropped to those of "nobody".
+// A program folder that root owns and holds root's Config, run by two other users: neither
+// reads that file nor tries to write there, and each keeps settings in a folder of their own
+// that the other's settings never reach. Each user's run is this test, copied beside the
+// folders and started with root's rights dropped to those of that user.
 void TestSettingsFolder::anotherUsersInstallIsNotUsed()
 {
 #ifndef Q_OS_UNIX
     QSKIP("users and file owners as this test needs them are those of a Unix system");
 #else
     if (::geteuid() != 0)
-        QFAIL("this test runs the program as another user and needs root to do so");
-    constexpr uid_t Nobody = 65534;
+        QFAIL("this test runs the program as other users and needs root to do so");
     QTemporaryDir base;
     QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
     const QString program = base.filePath(QStringLiteral("prog"));
     QVERIFY(QDir().mkpath(program));
     QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
     const QString config = QDir(program).filePath(QStringLiteral("Config"));
-    QVERIFY(writeFileBytes(config, "[a]\r\nk=root\r\n"));
+    const QByteArray rootsConfig = "[a]\r\nk=root\r\n";
+    QVERIFY(writeFileBytes(config, rootsConfig));
     QVERIFY(::chmod(QFile::encodeName(config).constData(), 0644) == 0);
-    const QString home = base.filePath(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(home));
-    QVERIFY(::chown(QFile::encodeName(home).constData(), Nobody, Nobody) == 0);
-    const QString user = QDir(home).filePath(QStringLiteral(".config/Vantrelo"));
     const QString copy = base.filePath(QStringLiteral("tst_settingsfolder"));
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
     QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0755) == 0);
 
-    QProcess child;
-    child.setChildProcessModifier([] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
-            ::_exit(126);
-    });
-    child.start(copy, {QStringLiteral("--locate"), program, user});
-    QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(), user);
-    QVERIFY(QFileInfo(user).isDir());
-    QCOMPARE(QFileInfo(user).ownerId(), uint(Nobody));
+    // "nobody" and a user id without a name: two users who share nothing.
+    const uid_t users[] = {65534, 65533};
+    QStringList folders;
+    for (const uid_t uid : users) {
+        const QString home = base.filePath(QStringLiteral("home%1").arg(uid));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), uid, uid) == 0);
+        const QString user = QDir(home).filePath(QStringLiteral(".config/Vantrelo"));
+        QProcess child;
+        child.setChildProcessModifier([uid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+        });
+        child.start(copy, {QStringLiteral("--locate"), program, user});
+        QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(), user);
+        QVERIFY(QFileInfo(user).isDir());
+        QCOMPARE(QFileInfo(user).ownerId(), uint(uid));
+        folders << user;
+    }
+    // Each user's write went to that user's own file, and root's file is as root left it.
+    for (int i = 0; i < folders.size(); ++i)
+        QCOMPARE(IniFile(QDir(folders[i]).filePath(QStringLiteral("Config")))
+                     .ReadString(QStringLiteral("a"), QStringLiteral("k"), "?"),
+                 QByteArray::number(users[i]));
+    QCOMPARE(readFileBytes(config), rootsConfig);
     // Root's own run of the same folder is the portable case and stays as it was.
     QCOMPARE(SettingsFolder::locate(program, base.filePath(QStringLiteral("root-config"))),
              program);
@@ -145,6 +158,15 @@ int main(int argc, char **argv)
         const QString chosen = SettingsFolder::locate(QString::fromLocal8Bit(argv[2]),
                                                       QString::fromLocal8Bit(argv[3]));
         std::printf("%s\n", qPrintable(chosen));
+#ifdef Q_OS_UNIX
+        // A change of this user's, kept where the program keeps it.
+        try {
+            IniFile(QDir(chosen).filePath(QStringLiteral("Config")))
+                .WriteInteger(QStringLiteral("a"), QStringLiteral("k"), int(::getuid()));
+        } catch (const std::exception &) {
+            return 1;
+        }
+#endif
         return 0;
     }
     QCoreApplication app(argc, argv);

@@ -127,16 +127,26 @@ void TestSettingsStore::commitsDoNotWaitForWritesToStop()
     QElapsedTimer clock;
     clock.start();
     int firstOnDisk = -1;
+    // What a kill would lose: how long ago the oldest write the disk does not hold yet was made.
+    // The writer promises 100 ms; the margin is for a machine busy with other work.
+    QList<qint64> writtenAt;
+    qint64 worstLossMs = 0;
     for (int i = 0; clock.elapsed() < 600; ++i) {
         ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QByteArray::number(i));
-        if (firstOnDisk < 0 && onDisk().startsWith("[a]"))
+        writtenAt << clock.elapsed();
+        const QByteArray disk = onDisk();
+        if (firstOnDisk < 0 && disk.startsWith("[a]"))
             firstOnDisk = int(clock.elapsed());
+        const int held = disk.startsWith("[a]\r\nk=") ? disk.mid(7).trimmed().toInt() : -1;
+        if (held < i)
+            worstLossMs = qMax(worstLossMs, clock.elapsed() - writtenAt[held + 1]);
         QThread::msleep(3);
         QCoreApplication::processEvents();
     }
     const quint64 commits = writer.commits();
     QVERIFY2(firstOnDisk >= 0 && firstOnDisk < 400, qPrintable(QString::number(firstOnDisk)));
     QVERIFY2(commits >= 3 && commits <= 600 / 50 + 2, qPrintable(QString::number(commits)));
+    QVERIFY2(worstLossMs < 100 + 150, qPrintable(QString::number(worstLossMs)));
 }
 
 void TestSettingsStore::changeByAnotherProgramBeforeTheCommitIsKept()

@@ -2,14 +2,9 @@
 // real keypad tab.
 #include "HotKeyServiceFactory.h"
 #include "HotKeys.h"
-#include "KeypadPanel.h"
-#include "LinkWaits.h"
-#include "Links.h"
+#include "KeypadRig.h"
 #include "NullHotKeyService.h"
-#include "Pty.h"
 #include "RecordingHotKeyService.h"
-#include "RecordingPrompts.h"
-#include "TcpPeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,53 +105,26 @@ private Q_SLOTS:
     void backendForTheSession();
 
 private:
-    void makePanel();
-    QCheckBox *chk3() const { return m_panel->findChild<QCheckBox *>("chk3"); }
-    QLabel *panel3() const { return m_panel->findChild<QLabel *>("Panel3"); }
     QList<QByteArray> keypadRegistered() const;
 
-    std::unique_ptr<Pty> m_pty;
-    std::unique_ptr<TcpPeer> m_peer;
-    std::unique_ptr<Links> m_links;
-    std::unique_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<RecordingHotKeyService> m_service;
-    std::unique_ptr<QWidget> m_mainWindow;
-    KeypadPanel *m_panel = nullptr;
+    std::unique_ptr<KeypadRig<RecordingHotKeyService>> m_rig;
 };
 
 void TestHotKeys::init()
 {
-    m_pty = std::make_unique<Pty>();
-    QVERIFY(m_pty->isValid());
-    m_peer = std::make_unique<TcpPeer>();
-    m_links = std::make_unique<Links>();
-    m_links->setPortName(m_pty->slavePath());
-    m_links->openSerial();
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_service = std::make_unique<RecordingHotKeyService>();
-    m_mainWindow = std::make_unique<QWidget>();
-}
-
-void TestHotKeys::makePanel()
-{
-    m_panel
-        = new KeypadPanel(*m_links, *m_prompts, *m_service, m_mainWindow.get(), m_mainWindow.get());
-    m_mainWindow->show();
+    m_rig = std::make_unique<KeypadRig<RecordingHotKeyService>>();
+    QVERIFY(m_rig->openSerial());
 }
 
 void TestHotKeys::cleanup()
 {
-    m_mainWindow.reset();
-    m_service.reset();
-    m_links.reset();
-    m_peer.reset();
-    m_pty.reset();
+    m_rig.reset();
 }
 
 QList<QByteArray> TestHotKeys::keypadRegistered() const
 {
     QList<QByteArray> out;
-    for (const QByteArray &name : m_service->registeredNames())
+    for (const QByteArray &name : m_rig->service->registeredNames())
         if (!namesOf(std::begin(fixedKeys), std::end(fixedKeys)).contains(name))
             out << name;
     return out;
@@ -164,11 +132,11 @@ QList<QByteArray> TestHotKeys::keypadRegistered() const
 
 void TestHotKeys::fixedKeysInOrder()
 {
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    QCOMPARE(m_service->calls.size(), int(std::size(fixedKeys)));
-    for (int i = 0; i < m_service->calls.size(); ++i) {
-        const auto &call = m_service->calls[i];
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    QCOMPARE(m_rig->service->calls.size(), int(std::size(fixedKeys)));
+    for (int i = 0; i < m_rig->service->calls.size(); ++i) {
+        const auto &call = m_rig->service->calls[i];
         QCOMPARE(call.op, QByteArray("register"));
         QCOMPARE(call.name, QByteArray(fixedKeys[i].name));
         QCOMPARE(call.key, fixedKeys[i].key);
@@ -176,21 +144,21 @@ void TestHotKeys::fixedKeysInOrder()
     }
     // Fixed keys only: the keypad keys wait for chk3.
     QVERIFY(keypadRegistered().isEmpty());
-    QVERIFY(!chk3()->isChecked());
+    QVERIFY(!m_rig->chk3()->isChecked());
 }
 
 void TestHotKeys::keypadKeysFollowChk3()
 {
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    m_service->calls.clear();
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    m_rig->service->calls.clear();
 
-    QTest::mouseClick(chk3(), Qt::LeftButton);
-    QVERIFY(chk3()->isChecked());
-    const QList<QByteArray> registered = m_service->names("register");
+    QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
+    QVERIFY(m_rig->chk3()->isChecked());
+    const QList<QByteArray> registered = m_rig->service->names("register");
     QCOMPARE(registered, namesOf(std::begin(keypadKeys), std::end(keypadKeys)));
     int i = 0;
-    for (const auto &call : std::as_const(m_service->calls)) {
+    for (const auto &call : std::as_const(m_rig->service->calls)) {
         if (call.op != "register")
             continue;
         QCOMPARE(call.key, keypadKeys[i].key);
@@ -199,32 +167,33 @@ void TestHotKeys::keypadKeysFollowChk3()
     }
     QCOMPARE(keypadRegistered().size(), 32);
 
-    m_service->calls.clear();
-    QTest::mouseClick(chk3(), Qt::LeftButton);
-    QVERIFY(!chk3()->isChecked());
-    QCOMPARE(m_service->names("unregister"), namesOf(std::begin(keypadKeys), std::end(keypadKeys)));
-    QVERIFY(m_service->names("register").isEmpty());
+    m_rig->service->calls.clear();
+    QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
+    QVERIFY(!m_rig->chk3()->isChecked());
+    QCOMPARE(m_rig->service->names("unregister"),
+             namesOf(std::begin(keypadKeys), std::end(keypadKeys)));
+    QVERIFY(m_rig->service->names("register").isEmpty());
     QVERIFY(keypadRegistered().isEmpty());
-    QCOMPARE(m_service->registeredNames().size(), 20);
+    QCOMPARE(m_rig->service->registeredNames().size(), 20);
 
     // Checked again: all 32 again, none refused as registered twice.
-    chk3()->setChecked(true);
+    m_rig->chk3()->setChecked(true);
     QCOMPARE(keypadRegistered().size(), 32);
-    QVERIFY(m_prompts->shown.isEmpty());
+    QVERIFY(m_rig->prompts.shown.isEmpty());
 }
 
 void TestHotKeys::capsLockTwice()
 {
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    QVERIFY(m_service->press("HOTKEY_CapsLock"));
-    QVERIFY(chk3()->isChecked());
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    QVERIFY(m_rig->service->press("HOTKEY_CapsLock"));
+    QVERIFY(m_rig->chk3()->isChecked());
     QCOMPARE(keypadRegistered().size(), 32);
-    QVERIFY(m_service->press("HOTKEY_CapsLock"));
-    QVERIFY(!chk3()->isChecked());
+    QVERIFY(m_rig->service->press("HOTKEY_CapsLock"));
+    QVERIFY(!m_rig->chk3()->isChecked());
     QVERIFY(keypadRegistered().isEmpty());
     // The fixed keys stay held throughout.
-    QCOMPARE(m_service->registeredNames().size(), 20);
+    QCOMPARE(m_rig->service->registeredNames().size(), 20);
 }
 
 void TestHotKeys::dispatch_data()
@@ -274,49 +243,48 @@ void TestHotKeys::dispatch()
     QFETCH(QList<QByteArray>, keys);
     QFETCH(QByteArray, sent);
     QFETCH(QString, display);
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
     if (simulatedMode)
-        m_panel->findChild<QWidget *>("RadioButton2")->setProperty("checked", true);
-    chk3()->setChecked(true);
-    panel3()->setText(before);
+        m_rig->panel->findChild<QWidget *>("RadioButton2")->setProperty("checked", true);
+    m_rig->chk3()->setChecked(true);
+    m_rig->panel3()->setText(before);
     for (const QByteArray &name : keys)
-        QVERIFY2(m_service->press(name), name.constData());
+        QVERIFY2(m_rig->service->press(name), name.constData());
     if (sent.isEmpty())
-        QCOMPARE(m_pty->readFor(150), QByteArray());
+        QCOMPARE(m_rig->pty.readFor(150), QByteArray());
     else
-        QCOMPARE(m_pty->readAtLeast(int(sent.size()), 3000), sent);
-    QCOMPARE(m_pty->readFor(50), QByteArray());
-    QCOMPARE(panel3()->text(), display);
-    QVERIFY(chk3()->isChecked());
-    QVERIFY(m_mainWindow->isVisible());
-    QVERIFY(m_prompts->shown.isEmpty());
+        QCOMPARE(m_rig->pty.readAtLeast(int(sent.size()), 3000), sent);
+    QCOMPARE(m_rig->pty.readFor(50), QByteArray());
+    QCOMPARE(m_rig->panel3()->text(), display);
+    QVERIFY(m_rig->chk3()->isChecked());
+    QVERIFY(m_rig->mainWindow->isVisible());
+    QVERIFY(m_rig->prompts.shown.isEmpty());
 }
 
 void TestHotKeys::sendsOnEveryLink()
 {
-    QVERIFY(LinkWaits::connectTcp(*m_links, QStringLiteral("127.0.0.1"), m_peer->port()));
-    QTRY_VERIFY(m_peer->hasClient());
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    QVERIFY(m_service->press("HOTKEY_CapsLock"));
+    QVERIFY(m_rig->connectTcpPeer());
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    QVERIFY(m_rig->service->press("HOTKEY_CapsLock"));
     for (const char *name : {"HOTKEY_1", "HOTKEY_2", "HOTKEY_AV", "HOTKEY_5", "HOTKEY_NunEnter"})
-        QVERIFY(m_service->press(name));
-    QCOMPARE(m_pty->readAtLeast(4, 3000), QByteArray("12B5"));
-    QCOMPARE(m_peer->readAtLeast(4, 3000), QByteArray("12B5"));
-    QCOMPARE(panel3()->text(), QString());
+        QVERIFY(m_rig->service->press(name));
+    QCOMPARE(m_rig->pty.readAtLeast(4, 3000), QByteArray("12B5"));
+    QCOMPARE(m_rig->peer.readAtLeast(4, 3000), QByteArray("12B5"));
+    QCOMPARE(m_rig->panel3()->text(), QString());
 }
 
 void TestHotKeys::altF4ClosesMainWindow()
 {
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    chk3()->setChecked(true);
-    panel3()->setText(QStringLiteral("12"));
-    QVERIFY(m_service->press("HOTKEY_Enter"));
-    QVERIFY(!m_mainWindow->isVisible());
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    m_rig->chk3()->setChecked(true);
+    m_rig->panel3()->setText(QStringLiteral("12"));
+    QVERIFY(m_rig->service->press("HOTKEY_Enter"));
+    QVERIFY(!m_rig->mainWindow->isVisible());
     // Closing sends nothing.
-    QCOMPARE(m_pty->readFor(150), QByteArray());
+    QCOMPARE(m_rig->pty.readFor(150), QByteArray());
 }
 
 void TestHotKeys::refusedFixedKey_data()
@@ -335,17 +303,17 @@ void TestHotKeys::refusedFixedKey()
 {
     QFETCH(QList<QByteArray>, held);
     QFETCH(QStringList, keyTexts);
-    makePanel();
+    m_rig->showPanel();
     for (const QByteArray &name : held)
-        m_service->refuse.insert(name);
+        m_rig->service->refuse.insert(name);
     bool ok = true;
-    const QString err = captureStderr([&] { ok = m_panel->RegisterFixedHotKeys(); });
+    const QString err = captureStderr([&] { ok = m_rig->panel->RegisterFixedHotKeys(); });
     QVERIFY(!ok);
     // Every key is tried; the program goes on with the others.
-    QCOMPARE(m_service->calls.size(), 20);
-    QCOMPARE(m_service->registeredNames().size(), 20 - held.size());
+    QCOMPARE(m_rig->service->calls.size(), 20);
+    QCOMPARE(m_rig->service->registeredNames().size(), 20 - held.size());
     for (const QByteArray &name : held)
-        QVERIFY(!m_service->isRegistered(name));
+        QVERIFY(!m_rig->service->isRegistered(name));
     // One line per key on standard error, one box that names them all once the event loop
     // runs (at start-up the main window is shown by then).
     QCOMPARE(err.count(QLatin1Char('\n')), held.size());
@@ -353,20 +321,21 @@ void TestHotKeys::refusedFixedKey()
         QVERIFY2(err.contains(keyTexts[i] + QLatin1Char(' ')), qPrintable(err));
         QVERIFY2(err.contains(QString::fromLatin1(held[i])), qPrintable(err));
     }
-    QVERIFY(m_prompts->shown.isEmpty());
-    QTRY_COMPARE(m_prompts->shown.size(), 1);
-    QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("message"));
+    QVERIFY(m_rig->prompts.shown.isEmpty());
+    QTRY_COMPARE(m_rig->prompts.shown.size(), 1);
+    QCOMPARE(m_rig->prompts.shown[0].kind, QStringLiteral("message"));
     for (const QString &key : keyTexts)
-        QVERIFY2(m_prompts->shown[0].text.contains(key), qPrintable(m_prompts->shown[0].text));
+        QVERIFY2(m_rig->prompts.shown[0].text.contains(key),
+                 qPrintable(m_rig->prompts.shown[0].text));
 
     // The keys that were had still work: CapsLock (unless held) and the keypad keys.
     if (!held.contains("HOTKEY_CapsLock")) {
-        QVERIFY(m_service->press("HOTKEY_CapsLock"));
-        QVERIFY(chk3()->isChecked());
+        QVERIFY(m_rig->service->press("HOTKEY_CapsLock"));
+        QVERIFY(m_rig->chk3()->isChecked());
         QCOMPARE(keypadRegistered().size(), 32);
     }
     QTest::qWait(20);
-    QCOMPARE(m_prompts->shown.size(), 1);
+    QCOMPARE(m_rig->prompts.shown.size(), 1);
 }
 
 void TestHotKeys::refusedKeypadKey_data()
@@ -387,31 +356,31 @@ void TestHotKeys::refusedKeypadKey()
     QFETCH(QByteArray, held);
     QFETCH(QString, keyText);
     QFETCH(bool, byCapsLock);
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    m_service->refuse.insert(held);
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    m_rig->service->refuse.insert(held);
     // Alt+F4 as well: the key the keypad needs is the one named.
-    m_service->refuse.insert("HOTKEY_Enter");
+    m_rig->service->refuse.insert("HOTKEY_Enter");
     if (byCapsLock)
-        QVERIFY(m_service->press("HOTKEY_CapsLock"));
+        QVERIFY(m_rig->service->press("HOTKEY_CapsLock"));
     else
-        QTest::mouseClick(chk3(), Qt::LeftButton);
+        QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
 
-    QVERIFY(!chk3()->isChecked());
+    QVERIFY(!m_rig->chk3()->isChecked());
     QVERIFY(keypadRegistered().isEmpty());
-    QCOMPARE(m_service->registeredNames().size(), 20);
-    QCOMPARE(m_prompts->shown.size(), 1);
-    QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("error"));
-    const QString text = m_prompts->shown[0].text;
+    QCOMPARE(m_rig->service->registeredNames().size(), 20);
+    QCOMPARE(m_rig->prompts.shown.size(), 1);
+    QCOMPARE(m_rig->prompts.shown[0].kind, QStringLiteral("error"));
+    const QString text = m_rig->prompts.shown[0].text;
     QVERIFY2(text.contains(QLatin1Char(' ') + keyText + QLatin1Char(' ')), qPrintable(text));
-    QVERIFY(m_mainWindow->isVisible());
+    QVERIFY(m_rig->mainWindow->isVisible());
 
     // Once the other program lets go, checking the box takes all 32.
-    m_service->refuse.clear();
-    QTest::mouseClick(chk3(), Qt::LeftButton);
-    QVERIFY(chk3()->isChecked());
+    m_rig->service->refuse.clear();
+    QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
+    QVERIFY(m_rig->chk3()->isChecked());
     QCOMPARE(keypadRegistered().size(), 32);
-    QCOMPARE(m_prompts->shown.size(), 1);
+    QCOMPARE(m_rig->prompts.shown.size(), 1);
 }
 
 void TestHotKeys::keysLeftWithTheDesktop_data()
@@ -433,48 +402,48 @@ void TestHotKeys::keysLeftWithTheDesktop()
     QFETCH(QList<QByteArray>, held);
     QFETCH(QStringList, keyTexts);
     QFETCH(bool, byCapsLock);
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
     for (const QByteArray &name : held)
-        m_service->refuse.insert(name);
-    auto *notice = m_panel->findChild<QLabel *>("chk3Notice");
+        m_rig->service->refuse.insert(name);
+    auto *notice = m_rig->panel->findChild<QLabel *>("chk3Notice");
     QVERIFY(notice);
     QVERIFY(notice->text().isEmpty());
     if (byCapsLock)
-        QVERIFY(m_service->press("HOTKEY_CapsLock"));
+        QVERIFY(m_rig->service->press("HOTKEY_CapsLock"));
     else
-        QTest::mouseClick(chk3(), Qt::LeftButton);
+        QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
 
-    QVERIFY(chk3()->isChecked());
+    QVERIFY(m_rig->chk3()->isChecked());
     QCOMPARE(keypadRegistered().size(), 32 - held.size());
     for (const QByteArray &name : held)
-        QVERIFY(!m_service->isRegistered(name));
+        QVERIFY(!m_rig->service->isRegistered(name));
     const QString told = notice->text();
     for (const QString &key : keyTexts)
         QVERIFY2(told.contains(key), qPrintable(told));
     QVERIFY(!notice->isHidden());
 
     for (const char *name : {"HOTKEY_1", "HOTKEY_VGA", "HOTKEY_Nun2", "HOTKEY_NunEnter"})
-        QVERIFY2(m_service->press(name), name);
-    QCOMPARE(m_pty->readAtLeast(3, 3000), QByteArray("1V2"));
-    QCOMPARE(panel3()->text(), QString());
+        QVERIFY2(m_rig->service->press(name), name);
+    QCOMPARE(m_rig->pty.readAtLeast(3, 3000), QByteArray("1V2"));
+    QCOMPARE(m_rig->panel3()->text(), QString());
 
     // CapsLock off and on, again and again: the same keys, the same notice, no box.
     for (int i = 0; i < 20; ++i)
-        QVERIFY(m_service->press("HOTKEY_CapsLock"));
-    QVERIFY(chk3()->isChecked());
+        QVERIFY(m_rig->service->press("HOTKEY_CapsLock"));
+    QVERIFY(m_rig->chk3()->isChecked());
     QCOMPARE(keypadRegistered().size(), 32 - held.size());
     QCOMPARE(notice->text(), told);
     QTest::qWait(20);
-    QVERIFY(m_prompts->shown.isEmpty());
-    QVERIFY(m_mainWindow->isVisible());
+    QVERIFY(m_rig->prompts.shown.isEmpty());
+    QVERIFY(m_rig->mainWindow->isVisible());
 
     // Unchecked, the keys go back to the other programs; once the desktop lets go, all 32
     // are taken and the notice goes.
-    QTest::mouseClick(chk3(), Qt::LeftButton);
+    QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
     QVERIFY(keypadRegistered().isEmpty());
-    m_service->refuse.clear();
-    QTest::mouseClick(chk3(), Qt::LeftButton);
+    m_rig->service->refuse.clear();
+    QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
     QCOMPARE(keypadRegistered().size(), 32);
     QVERIFY(notice->text().isEmpty());
     QVERIFY(notice->isHidden());
@@ -495,56 +464,56 @@ void TestHotKeys::declinedLater()
     // ones that were declined: they count as refused.
     QFETCH(QList<QByteArray>, declined);
     QFETCH(bool, keypadWorks);
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    chk3()->setChecked(true);
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    m_rig->chk3()->setChecked(true);
     QCOMPARE(keypadRegistered().size(), 32);
-    m_service->decline(declined);
+    m_rig->service->decline(declined);
 
-    QCOMPARE(chk3()->isChecked(), keypadWorks);
-    auto *notice = m_panel->findChild<QLabel *>("chk3Notice");
+    QCOMPARE(m_rig->chk3()->isChecked(), keypadWorks);
+    auto *notice = m_rig->panel->findChild<QLabel *>("chk3Notice");
     if (keypadWorks) {
-        QVERIFY(m_prompts->shown.isEmpty());
+        QVERIFY(m_rig->prompts.shown.isEmpty());
         QVERIFY2(notice->text().contains(QStringLiteral("Alt+F4")), qPrintable(notice->text()));
         QCOMPARE(keypadRegistered().size(), 31);
     } else {
-        QCOMPARE(m_prompts->errors().size(), 1);
+        QCOMPARE(m_rig->prompts.errors().size(), 1);
         QVERIFY(keypadRegistered().isEmpty());
     }
 }
 
 void TestHotKeys::serviceGoesAway()
 {
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    chk3()->setChecked(true);
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    m_rig->chk3()->setChecked(true);
     QString err;
-    err = captureStderr([&] { Q_EMIT m_service->serviceLost(); });
-    QVERIFY(!chk3()->isChecked());
-    QVERIFY(!chk3()->isEnabled());
-    QCOMPARE(chk3()->toolTip(), HotKeys::serviceLostMessage());
+    err = captureStderr([&] { Q_EMIT m_rig->service->serviceLost(); });
+    QVERIFY(!m_rig->chk3()->isChecked());
+    QVERIFY(!m_rig->chk3()->isEnabled());
+    QCOMPARE(m_rig->chk3()->toolTip(), HotKeys::serviceLostMessage());
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
-    QTRY_COMPARE(m_prompts->messages(), QStringList {HotKeys::serviceLostMessage()});
+    QTRY_COMPARE(m_rig->prompts.messages(), QStringList {HotKeys::serviceLostMessage()});
     // Nothing it still holds is reported: no key does anything any more.
-    panel3()->setText(QStringLiteral("4"));
-    Q_EMIT m_service->hotKeyPressed(m_service->addAtom("HOTKEY_NunEnter"));
-    QCOMPARE(panel3()->text(), QStringLiteral("4"));
-    QCOMPARE(m_pty->readFor(100), QByteArray());
+    m_rig->panel3()->setText(QStringLiteral("4"));
+    Q_EMIT m_rig->service->hotKeyPressed(m_rig->service->addAtom("HOTKEY_NunEnter"));
+    QCOMPARE(m_rig->panel3()->text(), QStringLiteral("4"));
+    QCOMPARE(m_rig->pty.readFor(100), QByteArray());
 }
 
 void TestHotKeys::noHotKeyService()
 {
-    m_service->isAvailable = false;
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    QVERIFY(m_service->calls.isEmpty());
-    QVERIFY(!chk3()->isEnabled());
-    QCOMPARE(chk3()->toolTip(), NullHotKeyService::unavailableText());
+    m_rig->service->isAvailable = false;
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    QVERIFY(m_rig->service->calls.isEmpty());
+    QVERIFY(!m_rig->chk3()->isEnabled());
+    QCOMPARE(m_rig->chk3()->toolTip(), NullHotKeyService::unavailableText());
     QCOMPARE(NullHotKeyService::unavailableText(), QStringLiteral("此桌面不提供全局快捷键"));
 
     // The real one behaves the same.
     NullHotKeyService none;
-    KeypadPanel other(*m_links, *m_prompts, none, m_mainWindow.get());
+    KeypadPanel other(m_rig->links, m_rig->prompts, none, m_rig->mainWindow.get());
     QVERIFY(other.RegisterFixedHotKeys());
     QVERIFY(!other.findChild<QCheckBox *>("chk3")->isEnabled());
 }

@@ -1,11 +1,6 @@
 // The on-screen keypad: its keys and places, both modes, and what goes out on the links.
-#include "KeypadPanel.h"
-#include "LinkWaits.h"
-#include "Links.h"
-#include "Pty.h"
+#include "KeypadRig.h"
 #include "RecordingHotKeyService.h"
-#include "RecordingPrompts.h"
-#include "TcpPeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,55 +52,34 @@ private Q_SLOTS:
 
 private:
     QPushButton *key(const QString &caption) const;
-    QLabel *panel3() const { return m_panel->findChild<QLabel *>("Panel3"); }
     void press(const QStringList &captions);
     // The same bytes on the serial port and on the TCP connection.
     void expectSent(const QByteArray &bytes);
     void expectNothingSent();
 
-    std::unique_ptr<Pty> m_pty;
-    std::unique_ptr<TcpPeer> m_peer;
-    std::unique_ptr<Links> m_links;
-    std::unique_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<RecordingHotKeyService> m_hotKeys;
-    std::unique_ptr<QWidget> m_mainWindow;
-    KeypadPanel *m_panel = nullptr;
+    std::unique_ptr<KeypadRig<RecordingHotKeyService>> m_rig;
 };
 
 void TestKeypad::init()
 {
-    m_pty = std::make_unique<Pty>();
-    QVERIFY(m_pty->isValid());
-    m_peer = std::make_unique<TcpPeer>();
-    m_links = std::make_unique<Links>();
-    m_links->setPortName(m_pty->slavePath());
-    m_links->openSerial();
-    QVERIFY(LinkWaits::connectTcp(*m_links, QStringLiteral("127.0.0.1"), m_peer->port()));
-    QTRY_VERIFY(m_peer->hasClient());
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_hotKeys = std::make_unique<RecordingHotKeyService>();
-    m_mainWindow = std::make_unique<QWidget>();
-    m_panel
-        = new KeypadPanel(*m_links, *m_prompts, *m_hotKeys, m_mainWindow.get(), m_mainWindow.get());
-    m_panel->resize(800, 600);
-    m_mainWindow->resize(800, 600);
-    m_mainWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_mainWindow.get()));
+    m_rig = std::make_unique<KeypadRig<RecordingHotKeyService>>();
+    QVERIFY(m_rig->openSerial());
+    QVERIFY(m_rig->connectTcpPeer());
+    m_rig->makePanel()->resize(800, 600);
+    m_rig->mainWindow->resize(800, 600);
+    m_rig->mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_rig->mainWindow.get()));
 }
 
 void TestKeypad::cleanup()
 {
-    QVERIFY(m_prompts->shown.isEmpty());
-    m_mainWindow.reset();
-    m_hotKeys.reset();
-    m_links.reset();
-    m_peer.reset();
-    m_pty.reset();
+    QVERIFY(m_rig->prompts.shown.isEmpty());
+    m_rig.reset();
 }
 
 QPushButton *TestKeypad::key(const QString &caption) const
 {
-    auto *button = m_panel->findChild<QPushButton *>(keyNames().value(caption));
+    auto *button = m_rig->panel->findChild<QPushButton *>(keyNames().value(caption));
     if (!button)
         qFatal("no key %s", qPrintable(caption));
     return button;
@@ -119,18 +93,18 @@ void TestKeypad::press(const QStringList &captions)
 
 void TestKeypad::expectSent(const QByteArray &bytes)
 {
-    QCOMPARE(m_pty->readAtLeast(int(bytes.size()), 3000), bytes);
-    QCOMPARE(m_peer->readAtLeast(int(bytes.size()), 3000), bytes);
+    QCOMPARE(m_rig->pty.readAtLeast(int(bytes.size()), 3000), bytes);
+    QCOMPARE(m_rig->peer.readAtLeast(int(bytes.size()), 3000), bytes);
     // Nothing more follows: no terminator.
-    QCOMPARE(m_pty->readFor(100), QByteArray());
-    QCOMPARE(m_peer->received(), bytes);
-    m_peer->clear();
+    QCOMPARE(m_rig->pty.readFor(100), QByteArray());
+    QCOMPARE(m_rig->peer.received(), bytes);
+    m_rig->peer.clear();
 }
 
 void TestKeypad::expectNothingSent()
 {
-    QCOMPARE(m_pty->readFor(150), QByteArray());
-    QCOMPARE(m_peer->received(), QByteArray());
+    QCOMPARE(m_rig->pty.readFor(150), QByteArray());
+    QCOMPARE(m_rig->peer.received(), QByteArray());
 }
 
 void TestKeypad::keysAndPlaces_data()
@@ -169,10 +143,10 @@ void TestKeypad::keysAndPlaces()
     QFETCH(int, row);
     QFETCH(int, column);
 
-    QCOMPARE(m_panel->findChildren<QPushButton *>().size(), 22);
-    auto *button = m_panel->findChild<QPushButton *>(name);
+    QCOMPARE(m_rig->panel->findChildren<QPushButton *>().size(), 22);
+    auto *button = m_rig->panel->findChild<QPushButton *>(name);
     QVERIFY(button);
-    QCOMPARE(button->parentWidget(), m_panel->keypadFrame());
+    QCOMPARE(button->parentWidget(), m_rig->panel->keypadFrame());
     QCOMPARE(button->text(), caption);
     QCOMPARE(button->property("hint").toString(), code);
     QVERIFY(button->toolTip().isEmpty());
@@ -191,16 +165,16 @@ void TestKeypad::keysAndPlaces()
 
 void TestKeypad::displayAndModeButtons()
 {
-    const QRect display = panel3()->geometry();
-    QCOMPARE(panel3()->parentWidget(), m_panel->keypadFrame());
+    const QRect display = m_rig->panel3()->geometry();
+    QCOMPARE(m_rig->panel3()->parentWidget(), m_rig->panel->keypadFrame());
     QVERIFY(display.bottom() < key("1")->y());
     QVERIFY(display.left() <= key("1")->x());
     QVERIFY(display.right() >= key("4")->geometry().right());
-    QVERIFY(panel3()->font().pointSize() >= 20);
+    QVERIFY(m_rig->panel3()->font().pointSize() >= 20);
 
     // The mode buttons share row 3 with "9" and "0", at its two ends.
-    auto *r1 = m_panel->findChild<QRadioButton *>("RadioButton1");
-    auto *r2 = m_panel->findChild<QRadioButton *>("RadioButton2");
+    auto *r1 = m_rig->panel->findChild<QRadioButton *>("RadioButton1");
+    auto *r2 = m_rig->panel->findChild<QRadioButton *>("RadioButton2");
     QVERIFY(r1 && r2);
     const QRect nine = key("9")->geometry();
     const QRect zero = key("0")->geometry();
@@ -208,14 +182,14 @@ void TestKeypad::displayAndModeButtons()
     QVERIFY(r2->geometry().left() > zero.right());
     for (const QRadioButton *r : {r1, r2})
         QVERIFY(r->geometry().top() < nine.bottom() && r->geometry().bottom() > nine.top());
-    QVERIFY(m_panel->keypadFrame()->rect().contains(r2->geometry()));
+    QVERIFY(m_rig->panel->keypadFrame()->rect().contains(r2->geometry()));
 }
 
 void TestKeypad::startState()
 {
-    auto *r1 = m_panel->findChild<QRadioButton *>("RadioButton1");
-    auto *r2 = m_panel->findChild<QRadioButton *>("RadioButton2");
-    auto *chk3 = m_panel->findChild<QCheckBox *>("chk3");
+    auto *r1 = m_rig->panel->findChild<QRadioButton *>("RadioButton1");
+    auto *r2 = m_rig->panel->findChild<QRadioButton *>("RadioButton2");
+    auto *chk3 = m_rig->panel->findChild<QCheckBox *>("chk3");
     QVERIFY(chk3);
     QCOMPARE(r1->text(), QStringLiteral("面板按键"));
     QCOMPARE(r2->text(), QStringLiteral("模拟按键"));
@@ -228,15 +202,15 @@ void TestKeypad::startState()
     QCOMPARE(chk3->text(), QStringLiteral("使用电脑键盘快捷键控制"));
     QVERIFY(!chk3->isChecked());
     QVERIFY(chk3->isEnabled());
-    QCOMPARE(panel3()->text(), QString());
-    for (const QPushButton *b : m_panel->findChildren<QPushButton *>())
+    QCOMPARE(m_rig->panel3()->text(), QString());
+    for (const QPushButton *b : m_rig->panel->findChildren<QPushButton *>())
         QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
 }
 
 void TestKeypad::simulatedModeDisablesSixKeys()
 {
-    auto *r1 = m_panel->findChild<QRadioButton *>("RadioButton1");
-    auto *r2 = m_panel->findChild<QRadioButton *>("RadioButton2");
+    auto *r1 = m_rig->panel->findChild<QRadioButton *>("RadioButton1");
+    auto *r2 = m_rig->panel->findChild<QRadioButton *>("RadioButton2");
     const QStringList six {"10+", "20+", "30+", "SAVE", "MODE", "BREAK"};
 
     QTest::mouseClick(r2, Qt::LeftButton);
@@ -245,7 +219,7 @@ void TestKeypad::simulatedModeDisablesSixKeys()
         QCOMPARE(key(caption)->isEnabled(), !six.contains(caption));
     // A disabled key does nothing.
     press({"1", "10+", "BREAK"});
-    QCOMPARE(panel3()->text(), QStringLiteral("1"));
+    QCOMPARE(m_rig->panel3()->text(), QStringLiteral("1"));
     expectNothingSent();
 
     // Checking the other button by code has the effect of a click.
@@ -280,10 +254,10 @@ void TestKeypad::panelMode()
     QFETCH(QString, before);
     QFETCH(QString, caption);
     QFETCH(QByteArray, code);
-    panel3()->setText(before);
+    m_rig->panel3()->setText(before);
     press({caption});
     expectSent(code);
-    QCOMPARE(panel3()->text(), caption);
+    QCOMPARE(m_rig->panel3()->text(), caption);
 }
 
 void TestKeypad::simulatedMode_data()
@@ -309,21 +283,21 @@ void TestKeypad::simulatedMode()
     QFETCH(QStringList, keys);
     QFETCH(QByteArray, sent);
     QFETCH(QString, display);
-    QTest::mouseClick(m_panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
+    QTest::mouseClick(m_rig->panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
     press(keys);
     if (sent.isEmpty())
         expectNothingSent();
     else
         expectSent(sent);
-    QCOMPARE(panel3()->text(), display);
+    QCOMPARE(m_rig->panel3()->text(), display);
 }
 
 void TestKeypad::modeSwitchKeepsDisplay()
 {
     press({"5"});
     expectSent("*HK05");
-    QTest::mouseClick(m_panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
-    QCOMPARE(panel3()->text(), QStringLiteral("5"));
+    QTest::mouseClick(m_rig->panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
+    QCOMPARE(m_rig->panel3()->text(), QStringLiteral("5"));
     press({"AV", "3", "ENTER"});
     expectSent("5B3");
 }
@@ -332,59 +306,61 @@ void TestKeypad::longTextKeepsTheKeypadSize()
 {
     // The main window centres Panel4 once per resize: a display that widened the keypad as
     // the text grew would push it off centre and past the tab.
-    const QSize keypad = m_panel->keypadFrame()->size();
-    QTest::mouseClick(m_panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
+    const QSize keypad = m_rig->panel->keypadFrame()->size();
+    QTest::mouseClick(m_rig->panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
     QStringList keys;
     for (int i = 0; i < 12; ++i)
         keys << "All"
              << "8";
     press(keys);
-    QCOMPARE(panel3()->text(), QStringLiteral("All8").repeated(12));
+    QCOMPARE(m_rig->panel3()->text(), QStringLiteral("All8").repeated(12));
     QCoreApplication::processEvents();
-    QCOMPARE(m_panel->keypadFrame()->size(), keypad);
-    QCOMPARE(panel3()->width() < panel3()->fontMetrics().horizontalAdvance(panel3()->text()), true);
+    QCOMPARE(m_rig->panel->keypadFrame()->size(), keypad);
+    QCOMPARE(m_rig->panel3()->width()
+                 < m_rig->panel3()->fontMetrics().horizontalAdvance(m_rig->panel3()->text()),
+             true);
     // The end of the text is what was typed last: it stays in view.
-    QVERIFY(panel3()->alignment() & Qt::AlignRight);
+    QVERIFY(m_rig->panel3()->alignment() & Qt::AlignRight);
     press({"CANCEL", "3"});
-    QVERIFY(panel3()->alignment() & Qt::AlignHCenter);
-    QCOMPARE(m_panel->keypadFrame()->size(), keypad);
+    QVERIFY(m_rig->panel3()->alignment() & Qt::AlignHCenter);
+    QCOMPARE(m_rig->panel->keypadFrame()->size(), keypad);
 }
 
 void TestKeypad::noLinkOpen()
 {
-    m_links->closeSerial();
-    m_links->disconnectTcp();
-    QTest::mouseClick(m_panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
+    m_rig->links.closeSerial();
+    m_rig->links.disconnectTcp();
+    QTest::mouseClick(m_rig->panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
     press({"4", "ENTER"});
-    QCOMPARE(panel3()->text(), QString());
-    QCOMPARE(m_pty->readFor(150), QByteArray());
-    QCOMPARE(m_peer->received(), QByteArray());
+    QCOMPARE(m_rig->panel3()->text(), QString());
+    QCOMPARE(m_rig->pty.readFor(150), QByteArray());
+    QCOMPARE(m_rig->peer.received(), QByteArray());
 }
 
 void TestKeypad::chk3StaysBottomLeft()
 {
-    auto *chk3 = m_panel->findChild<QCheckBox *>("chk3");
-    const QSize keypad = m_panel->keypadFrame()->size();
+    auto *chk3 = m_rig->panel->findChild<QCheckBox *>("chk3");
+    const QSize keypad = m_rig->panel->keypadFrame()->size();
     for (const QSize size : {QSize(700, 560), QSize(1200, 900)}) {
-        m_panel->resize(size);
-        QCOMPARE(m_panel->keypadFrame()->size(), keypad);
+        m_rig->panel->resize(size);
+        QCOMPARE(m_rig->panel->keypadFrame()->size(), keypad);
         QVERIFY(chk3->x() >= 0 && chk3->x() <= 16);
         const int gap = size.height() - chk3->geometry().bottom();
         QVERIFY2(gap > 0 && gap <= 16, qPrintable(QString::number(gap)));
         QVERIFY(chk3->width() >= chk3->sizeHint().width());
     }
     // The tab is never made smaller than the keypad and the box below it.
-    QVERIFY(m_panel->minimumSizeHint().height() > keypad.height() + chk3->height());
+    QVERIFY(m_rig->panel->minimumSizeHint().height() > keypad.height() + chk3->height());
 }
 
 void TestKeypad::sizedBeforeShown()
 {
     // The main window centres Panel4 from its size before anything is shown.
-    KeypadPanel hidden(*m_links, *m_prompts, *m_hotKeys, m_mainWindow.get());
+    KeypadPanel hidden(m_rig->links, m_rig->prompts, *m_rig->service, m_rig->mainWindow.get());
     const QSize size = hidden.keypadFrame()->size();
-    QCOMPARE(size, m_panel->keypadFrame()->size());
+    QCOMPARE(size, m_rig->panel->keypadFrame()->size());
     QVERIFY(size.width() >= 4 * key("1")->width());
-    QVERIFY(size.height() >= 7 * key("1")->height() + panel3()->height());
+    QVERIFY(size.height() >= 7 * key("1")->height() + m_rig->panel3()->height());
 }
 
 QTEST_MAIN(TestKeypad)

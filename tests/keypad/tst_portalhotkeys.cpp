@@ -3,11 +3,8 @@
 // the keypad, keys the user declines, and the portal going away.
 #include "HotKeyServiceFactory.h"
 #include "HotKeys.h"
-#include "KeypadPanel.h"
-#include "Links.h"
+#include "KeypadRig.h"
 #include "PortalHotKeyService.h"
-#include "Pty.h"
-#include "RecordingPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,22 +54,14 @@ private:
     // "bind <session> id=trigger ...": the session and the triggers by id.
     static QMap<QString, QString> triggersOf(const QString &bindLine, QString *session = nullptr);
     void tell(const QByteArray &line);
-    void makePanel();
-    QCheckBox *chk3() const { return m_panel->findChild<QCheckBox *>("chk3"); }
-    QLabel *panel3() const { return m_panel->findChild<QLabel *>("Panel3"); }
-    QLabel *notice() const { return m_panel->findChild<QLabel *>("chk3Notice"); }
     // Fixed keys bound, chk3 checked, the keypad's session bound; its session path.
     QString checkChk3();
 
     std::unique_ptr<QProcess> m_portal;
     QStringList m_portalLines;
     int m_read = 0;
-    std::unique_ptr<Pty> m_pty;
-    std::unique_ptr<Links> m_links;
-    std::unique_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<PortalHotKeyService> m_service;
-    std::unique_ptr<QWidget> m_mainWindow;
-    KeypadPanel *m_panel = nullptr;
+    // Its service comes with the portal.
+    std::unique_ptr<KeypadRig<PortalHotKeyService>> m_rig;
 };
 
 void TestPortalHotKeys::initTestCase()
@@ -87,20 +76,14 @@ void TestPortalHotKeys::initTestCase()
 
 void TestPortalHotKeys::init()
 {
-    m_pty = std::make_unique<Pty>();
-    QVERIFY(m_pty->isValid());
-    m_links = std::make_unique<Links>();
-    m_links->setPortName(m_pty->slavePath());
-    m_links->openSerial();
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_mainWindow = std::make_unique<QWidget>();
+    m_rig = std::make_unique<KeypadRig<PortalHotKeyService>>(nullptr);
+    QVERIFY(m_rig->openSerial());
 }
 
 void TestPortalHotKeys::cleanup()
 {
-    m_mainWindow.reset();
-    m_panel = nullptr;
-    m_service.reset();
+    m_rig->mainWindow.reset();
+    m_rig->service.reset();
     if (m_portal) {
         m_portal->closeWriteChannel();
         if (!m_portal->waitForFinished(3000))
@@ -113,8 +96,7 @@ void TestPortalHotKeys::cleanup()
         QStringLiteral("org.freedesktop.portal.Desktop")));
     m_portalLines.clear();
     m_read = 0;
-    m_links.reset();
-    m_pty.reset();
+    m_rig.reset();
 }
 
 bool TestPortalHotKeys::startPortal()
@@ -128,8 +110,8 @@ bool TestPortalHotKeys::startPortal()
     m_portal->start(QStringLiteral(VANTRELO_STANDIN_PORTAL), {});
     if (!m_portal->waitForStarted(10000) || waitForLine(QStringLiteral("ready")).isEmpty())
         return false;
-    m_service = PortalHotKeyService::forSessionBus();
-    return m_service != nullptr;
+    m_rig->service = PortalHotKeyService::forSessionBus();
+    return m_rig->service != nullptr;
 }
 
 QString TestPortalHotKeys::waitForLine(const QString &prefix, int timeoutMs)
@@ -167,20 +149,13 @@ void TestPortalHotKeys::tell(const QByteArray &line)
     m_portal->write(line + '\n');
 }
 
-void TestPortalHotKeys::makePanel()
-{
-    m_panel
-        = new KeypadPanel(*m_links, *m_prompts, *m_service, m_mainWindow.get(), m_mainWindow.get());
-    m_mainWindow->show();
-}
-
 QString TestPortalHotKeys::checkChk3()
 {
-    makePanel();
-    m_panel->RegisterFixedHotKeys();
+    m_rig->showPanel();
+    m_rig->panel->RegisterFixedHotKeys();
     if (waitForLine(QStringLiteral("bind ")).isEmpty())
         return {};
-    QTest::mouseClick(chk3(), Qt::LeftButton);
+    QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
     QString session;
     const QMap<QString, QString> keypad
         = triggersOf(waitForLine(QStringLiteral("bind ")), &session);
@@ -209,27 +184,27 @@ void TestPortalHotKeys::noPortalOnTheBus()
 void TestPortalHotKeys::fixedKeysBoundWithTheirTriggers()
 {
     QVERIFY(startPortal());
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
     // One session for the fixed keys, bound in one call with every key's preferred trigger.
     QVERIFY(!waitForLine(QStringLiteral("session ")).isEmpty());
     QCOMPARE(triggersOf(waitForLine(QStringLiteral("bind "))), fixedTriggers);
     QTest::qWait(200);
     QVERIFY(waitForLine(QStringLiteral("bind "), 100).isEmpty());
-    QVERIFY(m_prompts->shown.isEmpty());
-    QVERIFY(chk3()->isEnabled());
+    QVERIFY(m_rig->prompts.shown.isEmpty());
+    QVERIFY(m_rig->chk3()->isEnabled());
 }
 
 void TestPortalHotKeys::activatedDrivesTheKeypad()
 {
     QVERIFY(startPortal());
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
     QVERIFY(!waitForLine(QStringLiteral("bind ")).isEmpty());
 
     // CapsLock from the portal checks chk3; the keypad keys become a session of their own.
     tell("activate HOTKEY_CapsLock");
-    QTRY_VERIFY(chk3()->isChecked());
+    QTRY_VERIFY(m_rig->chk3()->isChecked());
     QString session;
     const QMap<QString, QString> keypad
         = triggersOf(waitForLine(QStringLiteral("bind ")), &session);
@@ -246,16 +221,16 @@ void TestPortalHotKeys::activatedDrivesTheKeypad()
 
     for (const char *id : {"HOTKEY_1", "HOTKEY_2", "HOTKEY_AV"})
         tell(QByteArray("activate ") + id);
-    QTRY_COMPARE(panel3()->text(), QStringLiteral("12B"));
+    QTRY_COMPARE(m_rig->panel3()->text(), QStringLiteral("12B"));
     tell("activate HOTKEY_Nun5");
     tell("activate HOTKEY_NunEnter");
-    QCOMPARE(m_pty->readAtLeast(4, 5000), QByteArray("12B5"));
-    QTRY_COMPARE(panel3()->text(), QString());
+    QCOMPARE(m_rig->pty.readAtLeast(4, 5000), QByteArray("12B5"));
+    QTRY_COMPARE(m_rig->panel3()->text(), QString());
 
     // Unchecked, the keypad's session is closed: the desktop has the keys back.
-    QTest::mouseClick(chk3(), Qt::LeftButton);
+    QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
     QCOMPARE(waitForLine(QStringLiteral("closed ")), QStringLiteral("closed ") + session);
-    QVERIFY(m_prompts->shown.isEmpty());
+    QVERIFY(m_rig->prompts.shown.isEmpty());
 }
 
 void TestPortalHotKeys::declined_data()
@@ -274,29 +249,29 @@ void TestPortalHotKeys::declined()
     QFETCH(bool, keypadWorks);
     QFETCH(QString, named);
     QVERIFY(startPortal());
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
+    m_rig->showPanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
     QVERIFY(!waitForLine(QStringLiteral("bind ")).isEmpty());
     tell(answer);
-    QTest::mouseClick(chk3(), Qt::LeftButton);
+    QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
     QString session;
     QCOMPARE(triggersOf(waitForLine(QStringLiteral("bind ")), &session).size(), 32);
 
     if (keypadWorks) {
         // As a key a window manager keeps: the rest work, the operator is told beside the box.
-        QTRY_VERIFY(!notice()->text().isEmpty());
-        QVERIFY2(notice()->text().contains(named), qPrintable(notice()->text()));
-        QVERIFY(chk3()->isChecked());
+        QTRY_VERIFY(!m_rig->notice()->text().isEmpty());
+        QVERIFY2(m_rig->notice()->text().contains(named), qPrintable(m_rig->notice()->text()));
+        QVERIFY(m_rig->chk3()->isChecked());
         tell("activate HOTKEY_7");
         tell("activate HOTKEY_NunEnter");
-        QCOMPARE(m_pty->readAtLeast(1, 5000), QByteArray("7"));
-        QVERIFY(m_prompts->shown.isEmpty());
+        QCOMPARE(m_rig->pty.readAtLeast(1, 5000), QByteArray("7"));
+        QVERIFY(m_rig->prompts.shown.isEmpty());
     } else {
         // As a key another program holds: all go back, one error box names it.
-        QTRY_VERIFY(!chk3()->isChecked());
-        QCOMPARE(m_prompts->errors().size(), 1);
-        QVERIFY2(m_prompts->errors().first().contains(named),
-                 qPrintable(m_prompts->errors().first()));
+        QTRY_VERIFY(!m_rig->chk3()->isChecked());
+        QCOMPARE(m_rig->prompts.errors().size(), 1);
+        QVERIFY2(m_rig->prompts.errors().first().contains(named),
+                 qPrintable(m_rig->prompts.errors().first()));
         if (answer != "cancel")
             QCOMPARE(waitForLine(QStringLiteral("closed ")), QStringLiteral("closed ") + session);
     }
@@ -306,16 +281,16 @@ void TestPortalHotKeys::declinedFixedKey()
 {
     QVERIFY(startPortal());
     tell("decline HOTKEY_Alt_1");
-    makePanel();
-    m_panel->RegisterFixedHotKeys();
+    m_rig->showPanel();
+    m_rig->panel->RegisterFixedHotKeys();
     QVERIFY(!waitForLine(QStringLiteral("bind ")).isEmpty());
-    QTRY_COMPARE(m_prompts->messages().size(), 1);
-    QVERIFY2(m_prompts->messages().first().contains(QStringLiteral("Alt+1")),
-             qPrintable(m_prompts->messages().first()));
+    QTRY_COMPARE(m_rig->prompts.messages().size(), 1);
+    QVERIFY2(m_rig->prompts.messages().first().contains(QStringLiteral("Alt+1")),
+             qPrintable(m_rig->prompts.messages().first()));
     // CapsLock was given and still works.
     tell("activate HOTKEY_CapsLock");
-    QTRY_VERIFY(chk3()->isChecked());
-    QCOMPARE(m_prompts->shown.size(), 1);
+    QTRY_VERIFY(m_rig->chk3()->isChecked());
+    QCOMPARE(m_rig->prompts.shown.size(), 1);
 }
 
 void TestPortalHotKeys::portalGoesAway()
@@ -326,14 +301,14 @@ void TestPortalHotKeys::portalGoesAway()
     m_portal->waitForFinished();
 
     // The program goes on, says once why the keyboard no longer drives it, and greys the box.
-    QTRY_VERIFY(!chk3()->isChecked());
-    QVERIFY(!chk3()->isEnabled());
-    QCOMPARE(chk3()->toolTip(), HotKeys::serviceLostMessage());
-    QTRY_COMPARE(m_prompts->messages(), QStringList {HotKeys::serviceLostMessage()});
-    QVERIFY(!m_service->available());
+    QTRY_VERIFY(!m_rig->chk3()->isChecked());
+    QVERIFY(!m_rig->chk3()->isEnabled());
+    QCOMPARE(m_rig->chk3()->toolTip(), HotKeys::serviceLostMessage());
+    QTRY_COMPARE(m_rig->prompts.messages(), QStringList {HotKeys::serviceLostMessage()});
+    QVERIFY(!m_rig->service->available());
     // The keypad's own keys still send.
-    QTest::mouseClick(m_panel->findChild<QPushButton *>("BitBtn5"), Qt::LeftButton);
-    QCOMPARE(m_pty->readAtLeast(5, 5000), QByteArray("*HK05"));
+    QTest::mouseClick(m_rig->panel->findChild<QPushButton *>("BitBtn5"), Qt::LeftButton);
+    QCOMPARE(m_rig->pty.readAtLeast(5, 5000), QByteArray("*HK05"));
 }
 
 QTEST_MAIN(TestPortalHotKeys)

@@ -1,12 +1,9 @@
 // The X11 hot keys for real: a private Xvfb, another program's window holding the focus, and
 // xdotool typing through XTEST as a keyboard would.
 #include "HotKeys.h"
-#include "KeypadPanel.h"
-#include "Links.h"
+#include "KeypadRig.h"
 #include "OtherWindow.h"
 #include "PlainKeypadHost.h"
-#include "Pty.h"
-#include "RecordingPrompts.h"
 #include "X11HotKeyService.h"
 #include "XvfbServer.h"
 
@@ -56,21 +53,15 @@ private Q_SLOTS:
     void heldAltF4KeepsTheProgramRunning();
 
 private:
-    QCheckBox *chk3() const { return m_panel->findChild<QCheckBox *>("chk3"); }
-    QLabel *panel3() const { return m_panel->findChild<QLabel *>("Panel3"); }
-    void makePanel();
+    // The keypad tab with the fixed keys grabbed, and nothing recorded in the other window yet.
+    bool makeGrabbingPanel();
     // Presses the lock keys needed to reach the wanted state.
     void setLocks(bool caps, bool num);
     bool capsOn() { return m_other->pointerState() & XCB_MOD_MASK_LOCK; }
-    bool numOn() { return m_other->pointerState() & m_service->numLockMask(); }
+    bool numOn() { return m_other->pointerState() & m_rig->service->numLockMask(); }
 
-    std::unique_ptr<Pty> m_pty;
-    std::unique_ptr<Links> m_links;
-    std::unique_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<X11HotKeyService> m_service;
+    std::unique_ptr<KeypadRig<X11HotKeyService>> m_rig;
     std::unique_ptr<OtherWindow> m_other;
-    std::unique_ptr<QWidget> m_mainWindow;
-    KeypadPanel *m_panel = nullptr;
 };
 
 void TestX11HotKeys::initTestCase()
@@ -80,37 +71,30 @@ void TestX11HotKeys::initTestCase()
 
 void TestX11HotKeys::init()
 {
-    m_pty = std::make_unique<Pty>();
-    QVERIFY(m_pty->isValid());
-    m_links = std::make_unique<Links>();
-    m_links->setPortName(m_pty->slavePath());
-    m_links->openSerial();
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_service = X11HotKeyService::forApplication();
-    QVERIFY(m_service);
-    QVERIFY(m_service->numLockMask() != 0);
+    m_rig = std::make_unique<KeypadRig<X11HotKeyService>>(X11HotKeyService::forApplication());
+    QVERIFY(m_rig->openSerial());
+    QVERIFY(m_rig->service);
+    QVERIFY(m_rig->service->numLockMask() != 0);
     m_other = std::make_unique<OtherWindow>();
     QVERIFY(m_other->isValid());
     QVERIFY(m_other->showAndFocus());
     // Each test starts with the lock keys off, whatever the one before left.
     setLocks(false, false);
-    m_mainWindow = std::make_unique<QWidget>();
 }
 
 void TestX11HotKeys::cleanup()
 {
-    m_mainWindow.reset();
-    m_panel = nullptr;
-    m_service.reset(); // releases every grab
+    m_rig.reset(); // the service releases every grab
     m_other.reset();
-    m_links.reset();
-    m_pty.reset();
 }
 
-void TestX11HotKeys::makePanel()
+bool TestX11HotKeys::makeGrabbingPanel()
 {
-    m_panel
-        = new KeypadPanel(*m_links, *m_prompts, *m_service, m_mainWindow.get(), m_mainWindow.get());
+    m_rig->makePanel();
+    const bool grabbed = m_rig->panel->RegisterFixedHotKeys();
+    m_other->pump();
+    m_other->clearPressed();
+    return grabbed;
 }
 
 void TestX11HotKeys::setLocks(bool caps, bool num)
@@ -139,19 +123,16 @@ void TestX11HotKeys::keysReachTheProgramInEveryLockState()
     QFETCH(bool, num);
     // CapsLock is itself a hot key: it checks chk3 and ends in the wanted state.
     setLocks(!caps, num);
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    m_other->pump();
-    m_other->clearPressed();
+    QVERIFY(makeGrabbingPanel());
 
     xdotool({QStringLiteral("Caps_Lock")});
-    QTRY_VERIFY(chk3()->isChecked());
+    QTRY_VERIFY(m_rig->chk3()->isChecked());
     QTRY_COMPARE(capsOn(), caps);
     QCOMPARE(numOn(), num);
 
     xdotool({"KP_Divide", "v", "space", "7", "BackSpace", "1", "2", "b", "5", "KP_Enter"});
-    QCOMPARE(m_pty->readAtLeast(4, 5000), QByteArray("12B5"));
-    QTRY_COMPARE(panel3()->text(), QString());
+    QCOMPARE(m_rig->pty.readAtLeast(4, 5000), QByteArray("12B5"));
+    QTRY_COMPARE(m_rig->panel3()->text(), QString());
 
     // The keypad digits and point count only with NumLock on, as on Windows.
     const QByteArray expected = num ? "3B4All" : "3B4V";
@@ -159,45 +140,45 @@ void TestX11HotKeys::keysReachTheProgramInEveryLockState()
         xdotool({"KP_9", "KP_Subtract", "KP_3", "KP_Multiply", "KP_4", "KP_Decimal", "Return"});
     else
         xdotool({"3", "KP_Multiply", "4", "KP_Add", "Return"});
-    QCOMPARE(m_pty->readAtLeast(int(expected.size()), 5000), expected);
+    QCOMPARE(m_rig->pty.readAtLeast(int(expected.size()), 5000), expected);
 
     // Ctrl and Alt with digits are swallowed and do nothing.
     xdotool({"ctrl+1", "alt+8", "ctrl+0"});
     settle(*m_other);
-    QCOMPARE(panel3()->text(), QString());
-    QCOMPARE(m_pty->readFor(100), QByteArray());
+    QCOMPARE(m_rig->panel3()->text(), QString());
+    QCOMPARE(m_rig->pty.readFor(100), QByteArray());
 
     // Nothing of it reached the window that has the focus (bar the modifier keys themselves).
     const xcb_keycode_t control = m_other->keycodeOf(XK_Control_L);
     const xcb_keycode_t alt = m_other->keycodeOf(XK_Alt_L);
     for (xcb_keycode_t code : m_other->pressed())
         QVERIFY2(code == control || code == alt, qPrintable(QString::number(code)));
-    QVERIFY(m_prompts->shown.isEmpty());
+    QVERIFY(m_rig->prompts.shown.isEmpty());
 }
 
 void TestX11HotKeys::secondCopyIsRefused()
 {
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
+    m_rig->makePanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
 
     // A second copy on its own connection, as another process would be.
     auto second = X11HotKeyService::connect(nullptr);
     QVERIFY(second);
     PlainKeypadHost host;
     QStringList lines;
-    HotKeys secondKeys(*second, *m_links, *m_prompts, host, host, nullptr,
+    HotKeys secondKeys(*second, m_rig->links, m_rig->prompts, host, host, nullptr,
                        [&](const QString &line) { lines << line; });
     host.hotKeys = &secondKeys;
     QVERIFY(!secondKeys.RegisterFixedHotKeys());
     // Every key is held by the first: each is named, and the box that says so comes once.
     QCOMPARE(lines.size(), 20);
     QVERIFY2(lines[0].contains(QStringLiteral("Ctrl+1")), qPrintable(lines[0]));
-    QTRY_COMPARE(m_prompts->messages().size(), 1);
-    m_prompts->shown.clear();
+    QTRY_COMPARE(m_rig->prompts.messages().size(), 1);
+    m_rig->prompts.shown.clear();
 
     // Once the first copy is gone, the keys are free for the second.
-    m_mainWindow.reset();
-    m_service.reset();
+    m_rig->mainWindow.reset();
+    m_rig->service.reset();
     lines.clear();
     QVERIFY(secondKeys.RegisterFixedHotKeys());
     QVERIFY(lines.isEmpty());
@@ -206,8 +187,8 @@ void TestX11HotKeys::secondCopyIsRefused()
 
     // And its keys arrive through its own connection.
     xdotool({"4", "KP_Multiply", "2", "KP_Enter"});
-    QCOMPARE(m_pty->readAtLeast(3, 5000), QByteArray("4B2"));
-    QVERIFY(m_prompts->shown.isEmpty());
+    QCOMPARE(m_rig->pty.readAtLeast(3, 5000), QByteArray("4B2"));
+    QVERIFY(m_rig->prompts.shown.isEmpty());
 }
 
 void TestX11HotKeys::refusedVariantLeavesNothingHeld()
@@ -215,39 +196,39 @@ void TestX11HotKeys::refusedVariantLeavesNothingHeld()
     // Another program holds just one lock variant of the key.
     const xcb_keycode_t one = m_other->keycodeOf(XK_1);
     QVERIFY(m_other->grab(one, XCB_MOD_MASK_LOCK));
-    const HotKeyId id = m_service->addAtom("HOTKEY_1");
+    const HotKeyId id = m_rig->service->addAtom("HOTKEY_1");
     QVERIFY(id != 0);
-    QVERIFY(!m_service->registerHotKey(id, 0, '1'));
+    QVERIFY(!m_rig->service->registerHotKey(id, 0, '1'));
     m_other->ungrab(one, XCB_MOD_MASK_LOCK);
 
     // The variants that were granted went back: the other program gets all of them.
-    const quint16 num = m_service->numLockMask();
+    const quint16 num = m_rig->service->numLockMask();
     for (quint16 mods : {quint16(0), quint16(num), quint16(num | XCB_MOD_MASK_LOCK)})
         QVERIFY(m_other->grab(one, mods));
 }
 
 void TestX11HotKeys::uncheckingReleasesTheKeys()
 {
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    chk3()->setChecked(true);
+    m_rig->makePanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    m_rig->chk3()->setChecked(true);
     const xcb_keycode_t one = m_other->keycodeOf(XK_1);
     QVERIFY(!m_other->grab(one, 0));
 
     m_other->pump();
     m_other->clearPressed();
     xdotool({"1"});
-    QTRY_COMPARE(panel3()->text(), QStringLiteral("1"));
+    QTRY_COMPARE(m_rig->panel3()->text(), QStringLiteral("1"));
     settle(*m_other);
     QVERIFY(m_other->pressed().isEmpty());
 
-    QTest::mouseClick(chk3(), Qt::LeftButton);
-    QVERIFY(!chk3()->isChecked());
+    QTest::mouseClick(m_rig->chk3(), Qt::LeftButton);
+    QVERIFY(!m_rig->chk3()->isChecked());
     // The digit types in the other window again.
     xdotool({"1", "space"});
     QTRY_VERIFY((m_other->pump(), m_other->pressed().size() == 2));
     QCOMPARE(m_other->pressed().first(), one);
-    QCOMPARE(panel3()->text(), QStringLiteral("1"));
+    QCOMPARE(m_rig->panel3()->text(), QStringLiteral("1"));
     // And another program may take the key now.
     QVERIFY(m_other->grab(one, 0));
     m_other->ungrab(one, 0);
@@ -258,42 +239,39 @@ void TestX11HotKeys::heldAltF4KeepsTheProgramRunning()
     // A window manager commonly holds Alt+F4.
     const xcb_keycode_t f4 = m_other->keycodeOf(XK_F4);
     QVERIFY(m_other->grab(f4, XCB_MOD_MASK_1));
-    m_mainWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_mainWindow.get()));
-    makePanel();
-    QVERIFY(m_panel->RegisterFixedHotKeys());
-    m_other->pump();
-    m_other->clearPressed();
+    m_rig->mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_rig->mainWindow.get()));
+    QVERIFY(makeGrabbingPanel());
 
     // The keypad keys that could be had work; the desktop keeps Alt+F4, and the operator is
     // told beside the box, not by a box of its own.
     xdotool({QStringLiteral("Caps_Lock")});
-    QTRY_VERIFY(chk3()->isChecked());
-    auto *notice = m_panel->findChild<QLabel *>(QStringLiteral("chk3Notice"));
+    QTRY_VERIFY(m_rig->chk3()->isChecked());
+    auto *notice = m_rig->notice();
     QVERIFY(notice);
     QVERIFY2(notice->text().contains(QStringLiteral("Alt+F4")), qPrintable(notice->text()));
     xdotool({"3", "v", "KP_7", "KP_Enter"});
-    QCOMPARE(m_pty->readAtLeast(3, 5000), QByteArray("3V7"));
-    QTRY_COMPARE(panel3()->text(), QString());
+    QCOMPARE(m_rig->pty.readAtLeast(3, 5000), QByteArray("3V7"));
+    QTRY_COMPARE(m_rig->panel3()->text(), QString());
     settle(*m_other);
     QVERIFY(m_other->pressed().isEmpty());
     // The other program still holds Alt+F4, and the main window stays.
     xdotool({QStringLiteral("alt+F4")});
     settle(*m_other);
-    QVERIFY(m_mainWindow->isVisible());
-    QVERIFY(m_prompts->shown.isEmpty());
+    QVERIFY(m_rig->mainWindow->isVisible());
+    QVERIFY(m_rig->prompts.shown.isEmpty());
 
     // Let go of Alt+F4: unchecked and checked again, the box takes every key, and Alt+F4
     // closes the main window.
     m_other->ungrab(f4, XCB_MOD_MASK_1);
     xdotool({QStringLiteral("Caps_Lock")});
-    QTRY_VERIFY(!chk3()->isChecked());
+    QTRY_VERIFY(!m_rig->chk3()->isChecked());
     xdotool({QStringLiteral("Caps_Lock")});
-    QTRY_VERIFY(chk3()->isChecked());
+    QTRY_VERIFY(m_rig->chk3()->isChecked());
     QVERIFY(notice->text().isEmpty());
-    QVERIFY(m_prompts->shown.isEmpty());
+    QVERIFY(m_rig->prompts.shown.isEmpty());
     xdotool({QStringLiteral("alt+F4")});
-    QTRY_VERIFY(!m_mainWindow->isVisible());
+    QTRY_VERIFY(!m_rig->mainWindow->isVisible());
 }
 
 int main(int argc, char **argv)

@@ -145,21 +145,16 @@ private Q_SLOTS:
     {
         QFETCH(bool, linksOpen);
         QFETCH(QByteArray, command);
-        Pty pty;
-        TcpPeer peer;
-        Links links;
-        links.setPortName(pty.slavePath());
-        if (linksOpen) {
-            links.openSerial();
-            QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
-        }
-        QSignalSpy failed(&links, &Links::linkFailed);
-        links.SendToLinks(command);
-        QCOMPARE(pty.readFor(100), QByteArray());
-        QCOMPARE(peer.received(), QByteArray());
+        WiredLinks wired;
+        if (linksOpen)
+            QVERIFY(wired.openBoth());
+        QSignalSpy failed(&wired.links, &Links::linkFailed);
+        wired.links.SendToLinks(command);
+        QCOMPARE(wired.pty.readFor(100), QByteArray());
+        QCOMPARE(wired.peer.received(), QByteArray());
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(links.isSerialOpen(), linksOpen);
-        QCOMPARE(links.isTcpConnected(), linksOpen);
+        QCOMPARE(wired.links.isSerialOpen(), linksOpen);
+        QCOMPARE(wired.links.isTcpConnected(), linksOpen);
     }
 
     // Two workers send while the UI thread is in a nested loop: every command arrives whole,
@@ -217,22 +212,20 @@ private Q_SLOTS:
     void linkWatchEndsAnOperationWithoutLinks()
     {
         QFETCH(bool, tcpStaysUp);
-        Pty pty;
-        TcpPeer peer;
-        Links links;
-        QVERIFY(LinkWaits::openSerial(links, pty));
+        WiredLinks wired;
+        QVERIFY(wired.openSerial());
         if (tcpStaysUp)
-            QVERIFY(LinkWaits::connectTcp(links, "127.0.0.1", peer.port()));
-        pty.releaseSlave();
-        QVERIFY(links.anyOpen());
-        const LinkWatch watch(links);
+            QVERIFY(wired.connectTcp());
+        wired.pty.releaseSlave();
+        QVERIFY(wired.links.anyOpen());
+        const LinkWatch watch(wired.links);
         watch.check();
 
-        QSignalSpy closed(&links, &Links::serialClosed);
-        pty.closeMaster();
+        QSignalSpy closed(&wired.links, &Links::serialClosed);
+        wired.pty.closeMaster();
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 2000);
-        QCOMPARE(links.failureCount(), quint64(1));
-        QCOMPARE(links.anyOpen(), tcpStaysUp);
+        QCOMPARE(wired.links.failureCount(), quint64(1));
+        QCOMPARE(wired.links.anyOpen(), tcpStaysUp);
         bool lost = false;
         try {
             watch.check();
@@ -240,7 +233,7 @@ private Q_SLOTS:
             lost = true;
         }
         QCOMPARE(lost, !tcpStaysUp);
-        LinkWatch(links).check();
+        LinkWatch(wired.links).check();
     }
 
     // At the end of the program the links can go before a worker that is still sending: the

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "CommandTemplate.h"
 #include "HexText.h"
 #include "MatrixProfile.h"
 #include "SwitchCommand.h"
@@ -14,20 +15,6 @@ namespace {
 
 // The command-settings dialog's default template: input in slot 3, output in slot 5.
 const QByteArrayList defaultSlots {"F2", "00", "", "22", "", "00", "01"};
-
-void setTemplate(MatrixProfile &profile, const QByteArrayList &slotTexts, int inputPos,
-                 int outputPos, const QByteArray &conv15 = "0F", bool zeroIsOne = false,
-                 bool checksum = false)
-{
-    for (size_t i = 0; i < profile.StrCodes.size(); ++i)
-        profile.StrCodes[i]
-            = qsizetype(i) < slotTexts.size() ? slotTexts[qsizetype(i)] : QByteArray();
-    profile.InputPos = inputPos;
-    profile.OutputPos = outputPos;
-    profile.Conv15 = conv15;
-    profile.ZeroIsOne = zeroIsOne;
-    profile.UseChecksum = checksum;
-}
 
 QByteArrayList slotsOf(const MatrixProfile &profile)
 {
@@ -99,7 +86,7 @@ void TestSwitchCommand::textCommand()
 
     // The template fields are broken on purpose: the text command never looks at them.
     MatrixProfile profile(MatrixProfile::Kind::HD);
-    setTemplate(profile, defaultSlots, 0, 11, "0f", true, true);
+    fillTemplate(profile, defaultSlots, 0, 11, "0f", true, true);
     profile.UseTemplate = false;
     profile.ModeLetter = letter;
 
@@ -207,7 +194,7 @@ void TestSwitchCommand::templateCommand()
     // not look at it.
     for (const bool viaFlag : {true, false}) {
         MatrixProfile profile(MatrixProfile::Kind::SD);
-        setTemplate(profile, slotTexts, inputPos, outputPos, conv15, zeroIsOne, checksum);
+        fillTemplate(profile, slotTexts, inputPos, outputPos, conv15, zeroIsOne, checksum);
         profile.UseTemplate = viaFlag;
         const SwitchCommand built = viaFlag ? BuildSwitchCommand(profile, input, output)
                                             : BuildTemplateCommand(profile, input, output);
@@ -250,7 +237,7 @@ void TestSwitchCommand::refusedTemplate()
 
     for (const bool viaFlag : {true, false}) {
         MatrixProfile profile(MatrixProfile::Kind::HD);
-        setTemplate(profile, defaultSlots, inputPos, outputPos, conv15, false, true);
+        fillTemplate(profile, defaultSlots, inputPos, outputPos, conv15, false, true);
         profile.UseTemplate = viaFlag;
         profile.ChecksumText = "AA";
         const QByteArrayList before = slotsOf(profile);
@@ -317,7 +304,7 @@ void TestSwitchCommand::failingConversion()
     QFETCH(bool, slotsKept);
 
     MatrixProfile profile(MatrixProfile::Kind::HD);
-    setTemplate(profile, slotTexts, 3, 5, conv15, zeroIsOne, checksum);
+    fillTemplate(profile, slotTexts, 3, 5, conv15, zeroIsOne, checksum);
     profile.UseTemplate = true;
     const QByteArrayList before = slotsOf(profile);
 
@@ -325,14 +312,14 @@ void TestSwitchCommand::failingConversion()
     if (slotsKept)
         QCOMPARE(slotsOf(profile), before);
     // The lock is released on the way out: the next build goes through.
-    setTemplate(profile, defaultSlots, 3, 5);
+    fillTemplate(profile, defaultSlots, 3, 5);
     QCOMPARE(BuildSwitchCommand(profile, "1", 2).text, QByteArray("F2000122020001"));
 }
 
 void TestSwitchCommand::eachBuildRewritesChannelsAndChecksum()
 {
     MatrixProfile profile(MatrixProfile::Kind::HD);
-    setTemplate(profile, defaultSlots, 3, 5, "0F", false, true);
+    fillTemplate(profile, defaultSlots, 3, 5, "0F", false, true);
     profile.UseTemplate = true;
 
     QCOMPARE(BuildSwitchCommand(profile, "1", 2).text, QByteArray("F200012202000118"));
@@ -388,7 +375,7 @@ void TestSwitchCommand::checksum()
     QFETCH(QString, error);
 
     MatrixProfile profile(MatrixProfile::Kind::SD);
-    setTemplate(profile, slotTexts, 1, 2);
+    fillTemplate(profile, slotTexts, 1, 2);
     profile.ChecksumText = "AA";
     QMutexLocker lock(&profile.mutex);
     try {
@@ -496,7 +483,7 @@ void TestSwitchCommand::concurrentBuildsOnOneProfile()
     // The block-switch worker and a scene recall build for the HD profile at the same time;
     // each command must be the one its own channels give, never a mix of the two.
     MatrixProfile profile(MatrixProfile::Kind::HD);
-    setTemplate(profile, defaultSlots, 3, 5, "0F", false, true);
+    fillTemplate(profile, defaultSlots, 3, 5, "0F", false, true);
     profile.UseTemplate = true;
 
     constexpr int rounds = 20000;

@@ -1,3 +1,4 @@
+#include "CommandTemplate.h"
 #include "EventPrinter.h"
 #include "HexText.h"
 #include "MatrixProfile.h"
@@ -12,10 +13,7 @@ namespace {
 CommandParser templateParser()
 {
     MatrixProfile profile(MatrixProfile::Kind::HD);
-    profile.StrCodes = {"F2", "00", "", "22", "", "00", "01", "", "", ""};
-    profile.InputPos = 3;
-    profile.OutputPos = 5;
-    profile.UseChecksum = true;
+    fillTemplate(profile, {"F2", "00", "", "22", "", "00", "01"}, 3, 5, "0F", false, true);
     return CommandParser(TemplateMatcher(profile, 16, 16));
 }
 

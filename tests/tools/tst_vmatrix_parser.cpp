@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "CommandParser.h"
+#include "CommandTemplate.h"
 #include "Gbk.h"
 #include "HexText.h"
 #include "IniFile.h"
@@ -46,15 +47,20 @@ std::optional<TemplateMatcher> matcherFor(const QString &name)
         return std::nullopt;
     const Template &t = templates().at(name);
     MatrixProfile profile(MatrixProfile::Kind::HD);
-    for (int i = 0; i < t.strCodes.size(); ++i)
-        profile.StrCodes[size_t(i)] = t.strCodes[i];
-    profile.InputPos = t.inputPos;
-    profile.OutputPos = t.outputPos;
-    profile.Conv15 = t.conv15;
-    profile.ZeroIsOne = t.zeroIsOne;
-    profile.UseChecksum = t.checksum;
+    fillTemplate(profile, t.strCodes, t.inputPos, t.outputPos, t.conv15, t.zeroIsOne, t.checksum);
     profile.UseTemplate = true;
     return TemplateMatcher(profile, 16, 16);
+}
+
+// Writes "key=value" lines into the code-format section of the settings file at `path`
+// (nothing, and so no file, for no lines).
+void writeCodeSection(const QString &path, const QStringList &keys)
+{
+    IniFile file(path);
+    for (const QString &line : keys) {
+        const int eq = line.indexOf('=');
+        file.WriteString(Keys::Code, line.left(eq), Gbk::encode(line.mid(eq + 1)));
+    }
 }
 
 QByteArray hex(const QByteArray &text)
@@ -236,11 +242,7 @@ void TestVmatrixParser::templateFromFile()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("ConfigVGA");
-    IniFile file(path);
-    for (const QString &line : keys) {
-        const int eq = line.indexOf('=');
-        file.WriteString(Keys::Code, line.left(eq), Gbk::encode(line.mid(eq + 1)));
-    }
+    writeCodeSection(path, keys);
     const CommandParser parser(TemplateMatcher::fromFile(path, 16, 16));
     QCOMPARE(summary(parser.parse(frame)), expected);
     QCOMPARE(parser.templateMatcher()->summary().layout, layout);
@@ -269,11 +271,7 @@ void TestVmatrixParser::unusableTemplate()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("Config");
-    IniFile file(path);
-    for (const QString &line : keys) {
-        const int eq = line.indexOf('=');
-        file.WriteString(Keys::Code, line.left(eq), Gbk::encode(line.mid(eq + 1)));
-    }
+    writeCodeSection(path, keys);
     try {
         TemplateMatcher::fromFile(path, 4, 4);
         QFAIL("the template was taken");

@@ -1,12 +1,9 @@
 #include "Gbk.h"
 #include "HexText.h"
 #include "LineMonitorView.h"
-#include "Links.h"
 #include "LogWindow.h"
-#include "Pty.h"
 #include "PtyLinks.h"
 #include "RecordingPrompts.h"
-#include "TcpPeer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,12 +22,19 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 // The log and serial debug assistant, on a real pty and a real local TCP peer.
 class TestLogWindow final : public QObject
 {
     Q_OBJECT
 private:
+    // A fresh window for each case, on links to a pty and a local peer that a case opens as it
+    // needs, under a stand-in main window.
     RecordingPrompts m_prompts;
+    std::unique_ptr<WiredLinks> m_wires;
+    std::unique_ptr<QWidget> m_main;
+    std::unique_ptr<LogWindow> m_form;
 
     template<typename T> static T *child(QWidget &w, const char *name)
     {
@@ -56,13 +60,23 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { m_prompts = RecordingPrompts(); }
+    void init()
+    {
+        m_prompts = RecordingPrompts();
+        m_wires = std::make_unique<WiredLinks>();
+        m_main = std::make_unique<QWidget>();
+        m_form = std::make_unique<LogWindow>(m_wires->links, m_prompts, m_main.get());
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_main.reset();
+        m_wires.reset();
+    }
 
     void startsWithHexDisplayAndAsciiSendBox()
     {
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         QVERIFY(form.isWindow());
         QVERIFY(child<QRadioButton>(form, "rb2")->isChecked());
         QVERIFY(child<QRadioButton>(form, "rb3")->isChecked());
@@ -132,15 +146,12 @@ private Q_SLOTS:
         QFETCH(bool, ascii);
         QFETCH(QList<QByteArray>, events);
         QFETCH(QString, shown);
-        Pty pty;
-        Links links;
-        QVERIFY(LinkWaits::openSerial(links, pty));
-        QWidget main;
-        LogWindow form(links, m_prompts, &main); // hidden: lines arrive all the same
+        QVERIFY(m_wires->openSerial());
+        LogWindow &form = *m_form; // hidden: lines arrive all the same
         child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
-        QSignalSpy received(&links, &Links::serialReceived);
+        QSignalSpy received(&m_wires->links, &Links::serialReceived);
         for (const QByteArray &e : events) {
-            pty.write(e);
+            m_wires->pty.write(e);
             // Waiting for each event keeps them apart.
             QTRY_COMPARE(received.count(), int(&e - events.constData()) + 1);
         }
@@ -151,15 +162,13 @@ private Q_SLOTS:
     // Events that come faster than the box is updated still give one line each.
     void burstOfEventsKeepsOneLinePerEvent()
     {
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         child<QRadioButton>(form, "rb1")->setChecked(true);
         const QList<QByteArray> burst = {"", "AB\r", "\n", "CD"};
         for (const QByteArray &e : burst)
-            emit links.serialReceived(e);
+            emit m_wires->links.serialReceived(e);
         child<QRadioButton>(form, "rb2")->setChecked(true);
-        emit links.serialReceived("\r\n");
+        emit m_wires->links.serialReceived("\r\n");
         auto *mmo2 = child<LineMonitorView>(form, "mmo2");
         // As separate appends: empty line, AB and the break of its CR, the LF, CD, hex.
         QTRY_COMPARE(mmo2->toPlainText(), QStringLiteral("\nAB\n\n\n\nCD\n0D 0A"));
@@ -167,16 +176,13 @@ private Q_SLOTS:
 
     void choosingTheDisplayFormLeavesShownLinesAlone()
     {
-        Pty pty;
-        Links links;
-        QVERIFY(LinkWaits::openSerial(links, pty));
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        QVERIFY(m_wires->openSerial());
+        LogWindow &form = *m_form;
         auto *mmo2 = child<LineMonitorView>(form, "mmo2");
-        pty.write("AB");
+        m_wires->pty.write("AB");
         QTRY_COMPARE(mmo2->toPlainText(), QStringLiteral("41 42"));
         child<QRadioButton>(form, "rb1")->click();
-        pty.write("AB");
+        m_wires->pty.write("AB");
         QTRY_COMPARE(mmo2->toPlainText(), QStringLiteral("41 42\nAB"));
     }
 
@@ -200,9 +206,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, clicks);
         QFETCH(QString, result);
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         form.show();
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
         mmo3->setPlainText(text);
@@ -213,9 +217,7 @@ private Q_SLOTS:
 
     void sendBoxToAsciiReadsHexLoosely()
     {
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         setSendBox(form, QStringLiteral("41,42 4"), true);
         child<QRadioButton>(form, "rb3")->click();
         // Separators end a run of digits; a lone digit is a byte of its own, and a control
@@ -265,11 +267,8 @@ private Q_SLOTS:
     void sendBoxKeepsEveryByte()
     {
         QFETCH(QByteArray, bytes);
-        Pty pty;
-        Links links;
-        QVERIFY(LinkWaits::openSerial(links, pty));
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        QVERIFY(m_wires->openSerial());
+        LogWindow &form = *m_form;
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
         setSendBox(form, QString::fromLatin1(StrToHexText(bytes)), true);
         child<QRadioButton>(form, "rb3")->click();
@@ -281,8 +280,8 @@ private Q_SLOTS:
         QCOMPARE(mmo3->toPlainText(), ascii);
         child<QPushButton>(form, "btn1")->click();
         // An added byte comes in the same write, so it is read here too.
-        QCOMPARE(pty.readAtLeast(int(bytes.size()), 5000), bytes);
-        QCOMPARE(pty.readFor(10), QByteArray());
+        QCOMPARE(m_wires->pty.readAtLeast(int(bytes.size()), 5000), bytes);
+        QCOMPARE(m_wires->pty.readFor(10), QByteArray());
     }
 
     // What the ASCII form shows: characters as themselves, the rest so it can be read back.
@@ -300,9 +299,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         setSendBox(form, QString::fromLatin1(StrToHexText(bytes)), true);
         child<QRadioButton>(form, "rb3")->click();
         QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(), shown);
@@ -329,9 +326,7 @@ private Q_SLOTS:
         QFETCH(bool, hex);
         QFETCH(QString, typed);
         QFETCH(QString, result);
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         form.show();
         setSendBox(form, QString(), hex);
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
@@ -342,9 +337,7 @@ private Q_SLOTS:
 
     void hexKeyFilterLetsEditingKeysThrough()
     {
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         form.show();
         setSendBox(form, QStringLiteral("12"), true);
         auto *mmo3 = child<QPlainTextEdit>(form, "mmo3");
@@ -378,31 +371,26 @@ private Q_SLOTS:
         QFETCH(bool, hex);
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
-        WiredLinks wired;
-        QVERIFY(wired.openBoth());
-        QWidget main;
-        LogWindow form(wired.links, m_prompts, &main);
+        QVERIFY(m_wires->openBoth());
+        LogWindow &form = *m_form;
         form.show();
         setSendBox(form, text, hex);
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
-        QCOMPARE(wired.pty.readAtLeast(bytes.size(), 3000), bytes);
-        QCOMPARE(wired.pty.readFor(100), QByteArray());
-        QCOMPARE(wired.peer.readAtLeast(1, 200), QByteArray());
+        QCOMPARE(m_wires->pty.readAtLeast(bytes.size(), 3000), bytes);
+        QCOMPARE(m_wires->pty.readFor(100), QByteArray());
+        QCOMPARE(m_wires->peer.readAtLeast(1, 200), QByteArray());
         QCOMPARE(child<QPlainTextEdit>(form, "mmo3")->toPlainText(), text);
     }
 
     void sendWithThePortClosedDoesNothing()
     {
-        TcpPeer peer;
-        Links links;
-        QVERIFY(LinkWaits::connectTcp(links, QStringLiteral("127.0.0.1"), peer.port()));
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        QVERIFY(m_wires->connectTcp());
+        LogWindow &form = *m_form;
         form.show();
         setSendBox(form, QStringLiteral("ABC"), false);
         QTest::mouseClick(child<QPushButton>(form, "btn1"), Qt::LeftButton);
-        QCOMPARE(peer.readAtLeast(1, 200), QByteArray());
-        QVERIFY(!links.isSerialOpen());
+        QCOMPARE(m_wires->peer.readAtLeast(1, 200), QByteArray());
+        QVERIFY(!m_wires->links.isSerialOpen());
     }
 
     // Stamps are local time to the millisecond, before the log line and the received line.
@@ -417,14 +405,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, ascii);
         QFETCH(QString, received);
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
         child<QCheckBox>(form, "CheckTimeStamp")->setChecked(true);
         const QDateTime before = QDateTime::currentDateTime();
         form.appendLog("1V1");
-        emit links.serialReceived("AB");
+        emit m_wires->links.serialReceived("AB");
         const QDateTime after = QDateTime::currentDateTime();
         const QRegularExpression stamped(
             QStringLiteral("^\\[(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d)\\] (.*)$"));
@@ -441,7 +427,7 @@ private Q_SLOTS:
         // Off again, lines are as without stamps; the ones shown keep theirs.
         child<QCheckBox>(form, "CheckTimeStamp")->setChecked(false);
         form.appendLog("2V2");
-        emit links.serialReceived("AB");
+        emit m_wires->links.serialReceived("AB");
         QVERIFY(child<QPlainTextEdit>(form, "mmo1")
                     ->toPlainText()
                     .endsWith(QStringLiteral("1V1\n2V2")));
@@ -466,9 +452,7 @@ private Q_SLOTS:
         QFETCH(bool, ascii);
         QFETCH(QList<QByteArray>, events);
         QFETCH(QString, shown);
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         child<QRadioButton>(form, ascii ? "rb1" : "rb2")->setChecked(true);
         child<QCheckBox>(form, "CheckFrameGap")->setChecked(true);
         auto *gap = child<QSpinBox>(form, "SpinFrameGap");
@@ -477,12 +461,12 @@ private Q_SLOTS:
         gap->setValue(1500);
         auto *mmo2 = child<LineMonitorView>(form, "mmo2");
         for (const QByteArray &e : events)
-            emit links.serialReceived(e);
+            emit m_wires->links.serialReceived(e);
         QCOMPARE(mmo2->lineCount(), 0); // the gap has not passed yet
         QTRY_COMPARE_WITH_TIMEOUT(mmo2->toPlainText(), shown, 10000);
         QCOMPARE(mmo2->lineCount(), 1);
         // After the gap a new frame starts.
-        emit links.serialReceived("Z");
+        emit m_wires->links.serialReceived("Z");
         QTRY_COMPARE_WITH_TIMEOUT(mmo2->lineCount(), 2, 10000);
         QCOMPARE(mmo2->toPlainText(),
                  shown + (ascii ? QStringLiteral("\nZ") : QStringLiteral("\n5A")));
@@ -490,30 +474,26 @@ private Q_SLOTS:
 
     void framingOffShowsWhatWasGathered()
     {
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         auto *mmo2 = frameByGap(form, 10000);
-        emit links.serialReceived("A");
-        emit links.serialReceived("B");
+        emit m_wires->links.serialReceived("A");
+        emit m_wires->links.serialReceived("B");
         QCOMPARE(mmo2->lineCount(), 0);
         child<QCheckBox>(form, "CheckFrameGap")->setChecked(false);
         QCOMPARE(mmo2->toPlainText(), QStringLiteral("41 42"));
         // And each event is a line again.
-        emit links.serialReceived("C");
-        emit links.serialReceived("D");
+        emit m_wires->links.serialReceived("C");
+        emit m_wires->links.serialReceived("D");
         QCOMPARE(mmo2->toPlainText(), QStringLiteral("41 42\n43\n44"));
     }
 
     // A sender that never pauses still gets its bytes shown, in frames of a bounded size.
     void framingOfAStreamWithoutPauses()
     {
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         auto *mmo2 = frameByGap(form, 10000);
         const QByteArray stream(5000, 'x');
-        emit links.serialReceived(stream);
+        emit m_wires->links.serialReceived(stream);
         QCOMPARE(mmo2->lineCount(), 1);
         QCOMPARE(mmo2->characterCount(), 4096 * 3 - 1);
     }
@@ -536,15 +516,13 @@ private Q_SLOTS:
         QFETCH(bool, gbk);
         QFETCH(QByteArray, file);
         QTemporaryDir dir;
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         form.show();
         form.appendLog("1V1");
         form.appendLog("\xb5\xe7\xc4\xd4V2");
-        emit links.serialReceived("A\xc0");
+        emit m_wires->links.serialReceived("A\xc0");
         child<QRadioButton>(form, "rb1")->setChecked(true);
-        emit links.serialReceived("OK\xc0\r\n");
+        emit m_wires->links.serialReceived("OK\xc0\r\n");
         form.findChild<QAction *>(QStringLiteral("ActSaveLogGbk"))->setChecked(gbk);
         m_prompts.fileAnswer = dir.filePath(QStringLiteral("log.txt"));
         QTest::mouseClick(child<QToolButton>(form, "BtnSaveLog"), Qt::LeftButton);
@@ -559,12 +537,10 @@ private Q_SLOTS:
     void saveLogCancelledOrRefused()
     {
         QTemporaryDir dir;
-        Links links;
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        LogWindow &form = *m_form;
         form.show();
         form.appendLog("1V1");
-        emit links.serialReceived("AB");
+        emit m_wires->links.serialReceived("AB");
         auto *button = child<QToolButton>(form, "BtnSaveLog");
         // Cancelled: nothing written, nothing said.
         QTest::mouseClick(button, Qt::LeftButton);
@@ -582,17 +558,14 @@ private Q_SLOTS:
 
     void doubleClickOnThePanelClearsOnlyTheLog()
     {
-        Pty pty;
-        Links links;
-        QVERIFY(LinkWaits::openSerial(links, pty));
-        QWidget main;
-        LogWindow form(links, m_prompts, &main);
+        QVERIFY(m_wires->openSerial());
+        LogWindow &form = *m_form;
         form.show();
         form.appendLog("1V1");
         form.appendLog(QByteArray("\xb5\xe7\xc4\xd4")); // GBK of 电脑
         auto *mmo1 = child<QPlainTextEdit>(form, "mmo1");
         QCOMPARE(mmo1->toPlainText(), QStringLiteral("1V1\n电脑"));
-        pty.write("Z");
+        m_wires->pty.write("Z");
         QTRY_COMPARE(child<LineMonitorView>(form, "mmo2")->toPlainText(), QStringLiteral("5A"));
         setSendBox(form, QStringLiteral("keep"), false);
 

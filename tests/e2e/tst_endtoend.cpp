@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "ProgramRig.h"
+#include "TimeLimit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -478,12 +479,8 @@ void TestEndToEnd::secondCopyBringsTheFirstForward()
     QVERIFY2(second->waitForExit(100), "the second copy is still running");
     const qint64 took = clock.elapsed();
     qInfo("the second copy ended after %lld ms", took);
-#if defined(__SANITIZE_ADDRESS__)
-    // A sanitizer build starts several times slower; the aim stays one second.
-    const qint64 limit = 5000;
-#else
-    const qint64 limit = 1000;
-#endif
+    // The aim is one second.
+    const qint64 limit = timeLimitMs(1000, 5000);
     QVERIFY2(took < limit, qPrintable(QStringLiteral("%1 ms").arg(took)));
     QVERIFY(!showedWindow);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
@@ -648,4 +645,4 @@ void TestEndToEnd::matrixGoneDuringBlockSwitch()
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
-#include "tst_e2e.moc"
+#include "tst_endtoend.moc"
