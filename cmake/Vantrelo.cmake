@@ -1,7 +1,15 @@
-# vantrelo_library(<name> DEPS <targets...>)
-# One library per source folder; its sources are the folder's .cpp/.h/.ui files.
+# vantrelo_library(<name> [PUBLIC <targets...>] [PRIVATE <targets...>] [EXCLUDE <files...>])
+# One static library per source folder; its sources are the folder's .cpp/.h/.ui/.qrc files,
+# less EXCLUDE. Every header in the folder is on the users' include path, so a dependency is
+# PUBLIC only when one of those headers includes its headers (a Qt module's or another
+# layer's); everything the .cpp files alone use is PRIVATE. A target that uses a library it
+# has not declared then fails to compile instead of building by luck.
 function(vantrelo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vantrelo_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}"
+                        " (dependencies go after PUBLIC or PRIVATE)")
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/*.h
@@ -12,7 +20,7 @@ function(vantrelo_library name)
   endforeach()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # vantrelo_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [XVFB])

@@ -14,7 +14,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 vantrelo_test(rel_refusedwrite
   SOURCES ${_rel_dir}/tst_refusedwrite.cpp ${_rel_dir}/MountNamespace.h ${_rel_dir}/MountNamespace.cpp
           ${_rel_dir}/LinkFaultKit.h ${_rel_dir}/LinkFaultKit.cpp ${_rel_app}
-  LIBS vantrelo_app vantrelo_testsupport TIMEOUT 120 SERIAL_RUN)
+  LIBS vantrelo_app vantrelo_windows vantrelo_testsupport TIMEOUT 120 SERIAL_RUN)
 endif()
 
 # A writer of settings in a loop, killed by the test at random moments.
@@ -30,7 +30,7 @@ target_compile_definitions(rel_killwrite PRIVATE WRITER_PATH="$<TARGET_FILE:rel_
 vantrelo_test(rel_hostilesettings
   SOURCES ${_rel_dir}/tst_hostilesettings.cpp ${_rel_dir}/HostileFiles.h ${_rel_dir}/HostileFiles.cpp
           ${_rel_app}
-  LIBS vantrelo_app vantrelo_testsupport TIMEOUT 300 SERIAL_RUN)
+  LIBS vantrelo_app vantrelo_protocol vantrelo_testsupport TIMEOUT 300 SERIAL_RUN)
 
 vantrelo_test(rel_hostileplans
   SOURCES ${_rel_dir}/tst_hostileplans.cpp ${_rel_dir}/HostileFiles.h ${_rel_dir}/HostileFiles.cpp
