@@ -6,6 +6,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/vantrelo.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vantrelo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The version is project()'s; the changelog's newest entry must name the same one, or the
+# package would carry a changelog of another release.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/changelog)
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog _newest LIMIT_COUNT 1)
+string(REGEX MATCH "^vantrelo \\(([^)]*)\\)" _match "${_newest}")
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog: the newest entry is for \"${CMAKE_MATCH_1}\", not "
+                      "for ${PROJECT_VERSION}, the version in project()")
+endif()
+
 set(_pkgdoc ${CMAKE_INSTALL_DATADIR}/doc/vantrelo)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${_pkgdoc})
 

@@ -1,5 +1,6 @@
 // Any bytes: StrToHexText and back gives them again, and HexTextToStr of the same bytes read
-// as hex text agrees with a second, independent reading of the pairing rule.
+// as hex text agrees with a second, independent reading of how digits make bytes (runs of
+// digits read in pairs, a lone last digit a byte of its own; see readByRuns).
 
 #include "HexText.h"
 

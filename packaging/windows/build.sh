@@ -40,7 +40,7 @@ as_root() {
 
 start=$(date +%s)
 
-# --- 1. Tools -------------------------------------------------------------------------------
+# --- Tools ---
 # The posix-thread flavour of the MinGW-w64 compilers: Qt needs std::thread and friends.
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev cmake ninja-build dpkg-dev xz-utils zip
@@ -64,7 +64,7 @@ $qt_version*) ;;
 *) die "the host Qt is $host_qt; the cross build needs the host tools of Qt $qt_version" ;;
 esac
 
-# --- 2. Qt for Windows, built once into the cache -----------------------------------------
+# --- Qt for Windows, built once into the cache ---
 qt_features=(
     -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
@@ -181,7 +181,7 @@ EOF
     say "Qt for Windows ready after $(($(date +%s) - start)) s"
 fi
 
-# --- 3. The program -------------------------------------------------------------------------
+# --- The program ---
 say "building Vantrelo"
 tests=${VANTRELO_WINDOWS_TESTS:-OFF}
 "$qt_prefix/bin/qt-cmake" -S "$repo" -B "$app_build" -G Ninja \

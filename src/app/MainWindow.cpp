@@ -474,7 +474,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // A hidden tab page gets its size only when it is shown, so the rule runs again then.
+    // A hidden tab page gets its size only when it is shown, so the controls are placed again
+    // then.
     if (event->type() == QEvent::Resize && m_grid && m_keypad)
         placeControls();
     return QWidget::eventFilter(watched, event);

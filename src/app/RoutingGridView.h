@@ -25,7 +25,8 @@ public:
     void resizeGrid(int columns, int rows);
     void setCellText(int column, int row, const QByteArray &text); // GBK
     QByteArray cellText(int column, int row) const;
-    // Default column width and row height, as the window's resize rule computes them.
+    // Default column width and row height: the main window gives each shown column and row
+    // its share of the grid's size whenever the window is resized.
     void setCellSize(int width, int height);
     int defaultRowHeight() const;
 

@@ -134,7 +134,8 @@ void ScenePage::resizeEvent(QResizeEvent *event)
     const int w = width();
     const int h = height();
     m_sdPanel->setGeometry(0, 0, w, h / 2 - 1);
-    // grp1 is aligned to the top and grp2 takes what is left; hidden, grp1 takes nothing.
+    // The SD panel sits at the top and the HD panel takes what is left; hidden, the SD panel
+    // takes nothing.
     const int top = m_sdPanel->isVisibleTo(this) ? m_sdPanel->height() : 0;
     m_hdPanel->setGeometry(0, top, w, h - top);
     layoutPanel(m_sdPanel, m_sdSaveGroup, m_sdRecallGroup);

@@ -10,8 +10,10 @@ class OperationProgress;
 class QGroupBox;
 class QPushButton;
 
-// Content of TabSheet4 "场景模式": grp1 (hidden) with grp3/grp4, grp2 with grp5/grp6.
-// The page fills its tab, so its own height stands for the tab's in the resize rule.
+// Content of the tab "场景模式" (TabSheet4): the SD panel (grp1, hidden for the whole run) and
+// the HD panel (grp2), each with a group of save buttons and a group of recall buttons (grp3
+// and grp4, grp5 and grp6). The page fills its tab, so its own height stands for the tab's
+// when the panels are laid out.
 // A scene button's hint (its Save section) is kept in the dynamic property "hint" and is
 // never shown as a tool tip.
 class ScenePage final : public QWidget

@@ -53,7 +53,9 @@ public:
     // Commits of this file that failed so far; may be read from any thread.
     quint64 failureCount() const;
 
-    // The program's integer rule on a value already read.
+    // Reads a value already read as an int: decimal with an optional sign, or "0x"/"0X" and
+    // up to eight hex digits taken as the int with that bit pattern. Anything else, a value
+    // out of range included, is false (the caller's default then holds).
     static bool parseInteger(const QByteArray &value, int *result);
 
 private:

@@ -11,7 +11,9 @@ class KeypadLogic final
 public:
     KeypadLogic(Links &links, KeypadDisplay &display);
 
-    // panelMode: RadioButton1 checked. May throw AppError from the links.
+    // panelMode ("面板按键", RadioButton1): each key sends its own panel code at once, as
+    // the matrix's front-panel key would; otherwise the keys compose a command in the display
+    // that ENTER sends. May throw AppError from the links.
     void press(const QByteArray &caption, const QByteArray &panelCode, bool panelMode);
 
 private:

@@ -13,7 +13,8 @@ struct LiveControls
     std::atomic<int> gridColumns {2}; // the routing grid's own column count
     std::atomic<int> hdIntervalMs {100}; // number shown in ComboTimeV
     std::atomic<bool> patrolRunning {false}; // BtnGoon reads something other than "执行方案"
-    std::atomic<bool> patrolTemplate {false}; // RadioButton6 checked
+    std::atomic<bool> patrolTemplate {
+        false}; // the patrol sends the own template's commands (RadioButton6)
 
     void setSleepTimeText(const QByteArray &text)
     {

@@ -25,7 +25,7 @@ struct PatrolCompileInput
 {
     QList<QByteArray> lines; // the plan lines (GBK)
     QByteArray mode; // PatrolMode: "B", "V", "A" (unused in template mode)
-    bool templateMode = false; // RadioButton6 checked
+    bool templateMode = false; // the own template's commands, not a built-in mode (RadioButton6)
 };
 
 namespace PatrolPlan {

@@ -57,7 +57,8 @@ const char *const HelpLines[] = {
     "换模式。",
 };
 
-const char *const DesignSlots[10] = {"F2", "00", "01", "22", "02", "00", "01", "", "", ""};
+// What the ten slot boxes hold until a profile is loaded into them.
+const char *const InitialSlotTexts[10] = {"F2", "00", "01", "22", "02", "00", "01", "", "", ""};
 
 // Positions outside 1..10 exist only in hand-edited files; they are shown as the nearest
 // valid slot, so that saving stores what the dialog shows.
@@ -121,7 +122,7 @@ void CommandSettingsDialog::buildTemplateGroup()
         auto *label = new QLabel(QStringLiteral("StrCode%1：").arg(n), m_templateGroup);
         label->setObjectName(QStringLiteral("Label%1").arg(n));
         label->setGeometry(10, top, 78, 20);
-        auto *edit = new QLineEdit(QString::fromLatin1(DesignSlots[n - 1]), m_templateGroup);
+        auto *edit = new QLineEdit(QString::fromLatin1(InitialSlotTexts[n - 1]), m_templateGroup);
         edit->setObjectName(QStringLiteral("Edit%1").arg(n));
         edit->setGeometry(90, top, 60, 20);
         edit->installEventFilter(this);
@@ -139,16 +140,16 @@ void CommandSettingsDialog::buildTemplateGroup()
     m_preview->setToolTip(QStringLiteral("按当前（未保存）的设置，输入1切换到输出2时发送的数据"));
     m_preview->setGeometry(162, 246, 264, 22);
 
-    auto *memo1 = new QPlainTextEdit(m_templateGroup);
-    memo1->setObjectName(QStringLiteral("Memo1"));
-    memo1->setReadOnly(true);
-    memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *helpText = new QPlainTextEdit(m_templateGroup);
+    helpText->setObjectName(QStringLiteral("Memo1"));
+    helpText->setReadOnly(true);
+    helpText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QStringList help;
     for (const char *line : HelpLines)
         help << QString::fromUtf8(line);
-    memo1->setPlainText(help.join(QLatin1Char('\n')));
-    memo1->setGeometry(162, 22, 264, 130);
+    helpText->setPlainText(help.join(QLatin1Char('\n')));
+    helpText->setGeometry(162, 22, 264, 130);
 
     m_inputSlot = new QComboBox(m_templateGroup);
     m_inputSlot->setObjectName(QStringLiteral("ComboBox1"));
@@ -163,9 +164,9 @@ void CommandSettingsDialog::buildTemplateGroup()
     connect(m_inputSlot, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     connect(m_outputSlot, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
 
-    auto *label11 = new QLabel(QStringLiteral("转换形式：15转为"), m_templateGroup);
-    label11->setObjectName(QStringLiteral("Label11"));
-    label11->setGeometry(162, 186, 110, 22);
+    auto *conv15Label = new QLabel(QStringLiteral("转换形式：15转为"), m_templateGroup);
+    conv15Label->setObjectName(QStringLiteral("Label11"));
+    conv15Label->setGeometry(162, 186, 110, 22);
     m_conv15Edit = new QLineEdit(QStringLiteral("0F"), m_templateGroup);
     m_conv15Edit->setObjectName(QStringLiteral("Edit11"));
     m_conv15Edit->setGeometry(274, 186, 60, 22);
@@ -205,13 +206,13 @@ void CommandSettingsDialog::buildDefaultGroup()
     m_modeButtons[1]->setChecked(true);
     m_modeButtons[1]->blockSignals(false);
 
-    auto *groupBox4 = new QGroupBox(QStringLiteral("设置ID"), m_defaultGroup);
-    groupBox4->setObjectName(QStringLiteral("GroupBox4"));
-    groupBox4->setGeometry(214, 18, 210, 98);
-    auto *label12 = new QLabel(QStringLiteral("ID："), groupBox4);
-    label12->setObjectName(QStringLiteral("Label12"));
-    label12->setGeometry(14, 30, 30, 22);
-    m_comboID = new QComboBox(groupBox4);
+    auto *setIdGroup = new QGroupBox(QStringLiteral("设置ID"), m_defaultGroup);
+    setIdGroup->setObjectName(QStringLiteral("GroupBox4"));
+    setIdGroup->setGeometry(214, 18, 210, 98);
+    auto *idLabel = new QLabel(QStringLiteral("ID："), setIdGroup);
+    idLabel->setObjectName(QStringLiteral("Label12"));
+    idLabel->setGeometry(14, 30, 30, 22);
+    m_comboID = new QComboBox(setIdGroup);
     m_comboID->setObjectName(QStringLiteral("ComboID"));
     m_comboID->setEditable(true);
     m_comboID->setInsertPolicy(QComboBox::NoInsert);
@@ -221,11 +222,11 @@ void CommandSettingsDialog::buildDefaultGroup()
     m_comboID->setGeometry(46, 30, 70, 22);
     // Typing reaches the combo box, which hands the keys to its edit without filters.
     m_comboID->installEventFilter(this);
-    auto *button2 = new QPushButton(QStringLiteral("确定"), groupBox4);
-    button2->setObjectName(QStringLiteral("Button2"));
-    button2->setAutoDefault(false);
-    button2->setGeometry(126, 28, 70, 26);
-    connect(button2, &QPushButton::clicked, this, &CommandSettingsDialog::sendSetId);
+    auto *setIdButton = new QPushButton(QStringLiteral("确定"), setIdGroup);
+    setIdButton->setObjectName(QStringLiteral("Button2"));
+    setIdButton->setAutoDefault(false);
+    setIdButton->setGeometry(126, 28, 70, 26);
+    connect(setIdButton, &QPushButton::clicked, this, &CommandSettingsDialog::sendSetId);
 }
 
 MatrixProfile &CommandSettingsDialog::target() const

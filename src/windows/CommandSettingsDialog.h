@@ -28,7 +28,7 @@ public:
 
     // The code button of the SD or HD profile: load, then exec().
     void openFor(MatrixProfile::Kind kind);
-    // The loading steps of openFor without showing the dialog.
+    // What openFor does before exec(): the profile's template and mode into the boxes.
     void loadFor(MatrixProfile::Kind kind);
 
 protected:

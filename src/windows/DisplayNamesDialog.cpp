@@ -106,18 +106,18 @@ void DisplayNamesDialog::buildLayout()
         m_radio[size_t(k)] = radio;
     }
     row->addStretch(1);
-    auto *button1 = new QPushButton(QStringLiteral("确定"), top);
-    button1->setObjectName(QStringLiteral("Button1"));
-    auto *button2 = new QPushButton(QStringLiteral("退出"), top);
-    button2->setObjectName(QStringLiteral("Button2"));
+    auto *okButton = new QPushButton(QStringLiteral("确定"), top);
+    okButton->setObjectName(QStringLiteral("Button1"));
+    auto *exitButton = new QPushButton(QStringLiteral("退出"), top);
+    exitButton->setObjectName(QStringLiteral("Button2"));
     // Enter in a name edit must not press a button.
-    for (QPushButton *b : {button1, button2}) {
+    for (QPushButton *b : {okButton, exitButton}) {
         b->setAutoDefault(false);
         row->addWidget(b);
     }
-    connect(button1, &QPushButton::clicked, this,
+    connect(okButton, &QPushButton::clicked, this,
             [this] { guarded(m_ctx.prompts, [&] { saveNames(); }); });
-    connect(button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("NameArea"));

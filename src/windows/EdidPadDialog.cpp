@@ -104,10 +104,10 @@ void EdidPadDialog::buildLayout()
     m_commandButton->setGeometry(Left, Top, 4 * KeyWidth + 3 * (Pitch - KeyWidth), TopKeyHeight);
     connect(m_commandButton, &QPushButton::clicked, this, &EdidPadDialog::sendCommand);
 
-    auto *btn17 = new QPushButton(QStringLiteral("INITSYS"), this);
-    btn17->setObjectName(QStringLiteral("btn17"));
-    btn17->setGeometry(Left + 4 * Pitch, Top, KeyWidth, TopKeyHeight);
-    connect(btn17, &QPushButton::clicked, this, &EdidPadDialog::sendInitSystem);
+    auto *initSystemButton = new QPushButton(QStringLiteral("INITSYS"), this);
+    initSystemButton->setObjectName(QStringLiteral("btn17"));
+    initSystemButton->setGeometry(Left + 4 * Pitch, Top, KeyWidth, TopKeyHeight);
+    connect(initSystemButton, &QPushButton::clicked, this, &EdidPadDialog::sendInitSystem);
 
     for (const Key &key : Keys) {
         const QString caption = QString::fromLatin1(key.caption);
@@ -120,12 +120,12 @@ void EdidPadDialog::buildLayout()
             connect(button, &QPushButton::clicked, this, [this, caption] { appendKey(caption); });
     }
 
-    auto *lbl1 = new QLabel(this);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setTextFormat(Qt::PlainText);
-    lbl1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lbl1->setText(referenceText());
-    lbl1->setGeometry(0, 499 - 247, 397, 247);
+    auto *referenceLabel = new QLabel(this);
+    referenceLabel->setObjectName(QStringLiteral("lbl1"));
+    referenceLabel->setTextFormat(Qt::PlainText);
+    referenceLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    referenceLabel->setText(referenceText());
+    referenceLabel->setGeometry(0, 499 - 247, 397, 247);
 }
 
 // Shared by the fourteen character keys.

@@ -111,44 +111,44 @@ void LogWindow::buildLayout()
     m_logCaption->setToolTip(QStringLiteral("双击清空"));
     m_logCaption->installEventFilter(this);
     m_commandLog = makeMemo("mmo1", this);
-    auto *grp1 = makeColumn("grp1", QString(), m_logCaption, m_commandLog, this);
-    grp1->setFixedWidth(241);
+    auto *logColumn = makeColumn("grp1", QString(), m_logCaption, m_commandLog, this);
+    logColumn->setFixedWidth(241);
 
-    QWidget *pnl2 = buildReceivePanel();
+    QWidget *receiveOptions = buildReceivePanel();
     // Received data can run to megabytes in lines of thousands of characters: a view that
     // draws only what is in sight keeps the window answering while it comes in.
     m_receivedView = new LineMonitorView(this);
     m_receivedView->setObjectName(QStringLiteral("mmo2"));
     m_receivedView->setAccessibleName(QStringLiteral("指令反馈"));
-    auto *grp2 = makeColumn("grp2", QStringLiteral("指令反馈（串口调试助手）"), pnl2,
-                            m_receivedView, this);
+    auto *receiveColumn = makeColumn("grp2", QStringLiteral("指令反馈（串口调试助手）"),
+                                     receiveOptions, m_receivedView, this);
 
-    auto *pnl3 = new QFrame(this);
-    pnl3->setObjectName(QStringLiteral("pnl3"));
-    pnl3->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_sendButton = new QPushButton(QStringLiteral("发送"), pnl3);
+    auto *sendOptions = new QFrame(this);
+    sendOptions->setObjectName(QStringLiteral("pnl3"));
+    sendOptions->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_sendButton = new QPushButton(QStringLiteral("发送"), sendOptions);
     m_sendButton->setObjectName(QStringLiteral("btn1"));
-    m_sendAscii = new QRadioButton(QStringLiteral("ASCII指令"), pnl3);
+    m_sendAscii = new QRadioButton(QStringLiteral("ASCII指令"), sendOptions);
     m_sendAscii->setObjectName(QStringLiteral("rb3"));
     m_sendAscii->setChecked(true);
-    m_sendHex = new QRadioButton(QStringLiteral("HEX指令"), pnl3);
+    m_sendHex = new QRadioButton(QStringLiteral("HEX指令"), sendOptions);
     m_sendHex->setObjectName(QStringLiteral("rb4"));
     m_sendButton->setFixedWidth(56);
-    auto *pnl3Layout = new QHBoxLayout(pnl3);
-    pnl3Layout->setContentsMargins(6, 4, 4, 4);
-    pnl3Layout->addWidget(m_sendButton);
-    pnl3Layout->addWidget(m_sendAscii);
-    pnl3Layout->addWidget(m_sendHex);
-    pnl3Layout->addStretch(1);
+    auto *sendOptionsLayout = new QHBoxLayout(sendOptions);
+    sendOptionsLayout->setContentsMargins(6, 4, 4, 4);
+    sendOptionsLayout->addWidget(m_sendButton);
+    sendOptionsLayout->addWidget(m_sendAscii);
+    sendOptionsLayout->addWidget(m_sendHex);
+    sendOptionsLayout->addStretch(1);
     m_sendText = makeMemo("mmo3", this);
     m_sendText->installEventFilter(this);
-    auto *grp3
-        = makeColumn("grp3", QStringLiteral("指令发送（串口调试助手）"), pnl3, m_sendText, this);
-    grp3->setFixedWidth(244);
+    auto *sendColumn = makeColumn("grp3", QStringLiteral("指令发送（串口调试助手）"), sendOptions,
+                                  m_sendText, this);
+    sendColumn->setFixedWidth(244);
 
-    row->addWidget(grp1);
-    row->addWidget(grp2, 1);
-    row->addWidget(grp3);
+    row->addWidget(logColumn);
+    row->addWidget(receiveColumn, 1);
+    row->addWidget(sendColumn);
 
     // The two pairs sit in different panels, so each pair is exclusive on its own.
     connect(m_sendAscii, &QRadioButton::toggled, this, [this](bool checked) {
@@ -164,29 +164,29 @@ void LogWindow::buildLayout()
 
 QWidget *LogWindow::buildReceivePanel()
 {
-    auto *pnl2 = new QFrame(this);
-    pnl2->setObjectName(QStringLiteral("pnl2"));
-    pnl2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_showAscii = new QRadioButton(QStringLiteral("ASCII"), pnl2);
+    auto *receiveOptions = new QFrame(this);
+    receiveOptions->setObjectName(QStringLiteral("pnl2"));
+    receiveOptions->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_showAscii = new QRadioButton(QStringLiteral("ASCII"), receiveOptions);
     m_showAscii->setObjectName(QStringLiteral("rb1"));
-    m_showHex = new QRadioButton(QStringLiteral("HEX"), pnl2);
+    m_showHex = new QRadioButton(QStringLiteral("HEX"), receiveOptions);
     m_showHex->setObjectName(QStringLiteral("rb2"));
     m_showHex->setChecked(true);
 
     // The extras sit at the panel's far end, behind ASCII and HEX, which keep their place.
-    m_timeStamps = new QCheckBox(QStringLiteral("时间戳"), pnl2);
+    m_timeStamps = new QCheckBox(QStringLiteral("时间戳"), receiveOptions);
     m_timeStamps->setObjectName(QStringLiteral("CheckTimeStamp"));
     m_timeStamps->setToolTip(QStringLiteral("在每行指令和反馈前加上时间（时:分:秒.毫秒）"));
-    m_framing = new QCheckBox(QStringLiteral("分帧"), pnl2);
+    m_framing = new QCheckBox(QStringLiteral("分帧"), receiveOptions);
     m_framing->setObjectName(QStringLiteral("CheckFrameGap"));
     m_framing->setToolTip(QStringLiteral("数据停顿达到间隔时才结束一行，而不是每次接收一行"));
-    m_frameGap = new QSpinBox(pnl2);
+    m_frameGap = new QSpinBox(receiveOptions);
     m_frameGap->setObjectName(QStringLiteral("SpinFrameGap"));
     m_frameGap->setRange(1, 10000);
     m_frameGap->setValue(m_framer->gapMs());
     m_frameGap->setSuffix(QStringLiteral("ms"));
     m_frameGap->setEnabled(false);
-    m_saveLog = new QToolButton(pnl2);
+    m_saveLog = new QToolButton(receiveOptions);
     m_saveLog->setObjectName(QStringLiteral("BtnSaveLog"));
     m_saveLog->setText(QStringLiteral("保存日志…"));
     m_saveLog->setPopupMode(QToolButton::MenuButtonPopup);
@@ -196,7 +196,7 @@ QWidget *LogWindow::buildReceivePanel()
     m_saveAsGbk->setCheckable(true);
     m_saveLog->setMenu(saveMenu);
 
-    auto *layout = new QHBoxLayout(pnl2);
+    auto *layout = new QHBoxLayout(receiveOptions);
     layout->addWidget(m_showAscii);
     layout->addWidget(m_showHex);
     layout->addStretch(1);
@@ -209,7 +209,7 @@ QWidget *LogWindow::buildReceivePanel()
     connect(m_frameGap, &QSpinBox::valueChanged, m_framer, &IdleGapFramer::setGapMs);
     connect(m_saveLog, &QToolButton::clicked, this,
             [this] { guarded(m_prompts, [&] { saveLog(); }); });
-    return pnl2;
+    return receiveOptions;
 }
 
 void LogWindow::appendLog(const QByteArray &line)

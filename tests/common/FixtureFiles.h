@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileBytes.h"
 #include "Gbk.h"
 
 #include <QByteArray>
@@ -15,8 +16,7 @@ public:
     QString withBytes(const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(QStringLiteral("f%1").arg(++m_files));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        if (!writeFileBytes(path, bytes))
             qFatal("cannot write fixture");
         return path;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,6 +14,21 @@ inline QString copyProgram(const QString &program, const QTemporaryDir &dir)
         return {};
     QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
     return exe;
+}
+
+// This process's environment for a started copy of the program: the given Qt platform, UTF-8
+// messages, and the given X display or none at all.
+inline QProcessEnvironment programEnvironment(const QString &platform = QStringLiteral("offscreen"),
+                                              const QString &display = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    if (display.isEmpty())
+        env.remove(QStringLiteral("DISPLAY"));
+    else
+        env.insert(QStringLiteral("DISPLAY"), display);
+    return env;
 }
 
 // Where QSerialPort keeps the lock of a port on Linux: "/dev/pts/3" -> "/run/lock/LCK..pts_3".

@@ -102,6 +102,13 @@ QByteArray Pty::readFor(int ms)
     return joined(m_chunks, first);
 }
 
+QByteArray Pty::readAvailable()
+{
+    const int first = m_chunks.size();
+    drain();
+    return joined(m_chunks, first);
+}
+
 void Pty::closeMaster()
 {
     if (m_master >= 0)

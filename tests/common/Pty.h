@@ -26,6 +26,8 @@ public:
     QByteArray readAtLeast(int count, int timeoutMs);
     // Everything that arrives within the given time, running the event loop meanwhile.
     QByteArray readFor(int ms);
+    // Everything that has arrived by now, without running the event loop.
+    QByteArray readAvailable();
 
     struct Chunk
     {

@@ -5,7 +5,7 @@
 
 // The GBK codec. Windows builds convert with the system's code page 936, the others with
 // ICU; the settings files must come out byte for byte the same either way.
-class TstGbk final : public QObject
+class TestGbk final : public QObject
 {
     Q_OBJECT
 
@@ -20,12 +20,12 @@ private slots:
     void wholeTable();
 };
 
-void TstGbk::initTestCase()
+void TestGbk::initTestCase()
 {
     QVERIFY(Gbk::available());
 }
 
-void TstGbk::bothWays_data()
+void TestGbk::bothWays_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
@@ -41,7 +41,7 @@ void TstGbk::bothWays_data()
                                 << QByteArray("a\0\xD6\xD0", 4);
 }
 
-void TstGbk::bothWays()
+void TestGbk::bothWays()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
@@ -49,7 +49,7 @@ void TstGbk::bothWays()
     QCOMPARE(Gbk::decode(bytes), text);
 }
 
-void TstGbk::unencodable_data()
+void TestGbk::unencodable_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
@@ -64,14 +64,14 @@ void TstGbk::unencodable_data()
 }
 
 // A character GBK cannot hold is a question mark, never dropped, never a look-alike.
-void TstGbk::unencodable()
+void TestGbk::unencodable()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(Gbk::encode(text), bytes);
 }
 
-void TstGbk::notGbk_data()
+void TestGbk::notGbk_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -85,7 +85,7 @@ void TstGbk::notGbk_data()
 }
 
 // Bytes that are not GBK read as U+FFFD, and the bytes after them are read as they are.
-void TstGbk::notGbk()
+void TestGbk::notGbk()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
@@ -95,7 +95,7 @@ void TstGbk::notGbk()
 // Every two-byte code: each one that maps reads as one character and writes back as the same
 // two bytes, and the table as a whole is the one the settings files have always been written
 // with (the Windows code page 936, user-defined areas included), on every build.
-void TstGbk::wholeTable()
+void TestGbk::wholeTable()
 {
     int mapped = 0;
     QStringList wrong;
@@ -131,5 +131,5 @@ void TstGbk::wholeTable()
              QByteArray("413f16790af1ff196f0c3a48e09a49c4aeb4f776d19ca9dbe7f8267a9e201be8"));
 }
 
-QTEST_GUILESS_MAIN(TstGbk)
+QTEST_GUILESS_MAIN(TestGbk)
 #include "tst_gbk.moc"

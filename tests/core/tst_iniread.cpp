@@ -9,7 +9,7 @@
 #include <QTest>
 
 // Reading: the private-profile rules on GBK bytes and the program's number rule.
-class TstIniRead final : public QObject
+class TestIniRead final : public QObject
 {
     Q_OBJECT
 
@@ -34,7 +34,7 @@ private:
     FixtureFiles m_files;
 };
 
-void TstIniRead::readString_data()
+void TestIniRead::readString_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("section");
@@ -134,7 +134,7 @@ void TstIniRead::readString_data()
         << QByteArray("[a]\r\nk=x\0y\r\n", 12) << a << k << QByteArray("x\0y", 3);
 }
 
-void TstIniRead::readString()
+void TestIniRead::readString()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, section);
@@ -144,7 +144,7 @@ void TstIniRead::readString()
     QCOMPARE(ini.ReadString(section, key, "<def>"), expected);
 }
 
-void TstIniRead::unicodeFiles_data()
+void TestIniRead::unicodeFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
     const QString text = QStringLiteral("[输出名称设置]\r\nOUTPUT1=电脑\r\n");
@@ -160,7 +160,7 @@ void TstIniRead::unicodeFiles_data()
     QTest::newRow("utf-16 be") << be;
 }
 
-void TstIniRead::unicodeFiles()
+void TestIniRead::unicodeFiles()
 {
     QFETCH(QByteArray, content);
     const IniFile ini(fileWith(content));
@@ -168,7 +168,7 @@ void TstIniRead::unicodeFiles()
              gbk("电脑"));
 }
 
-void TstIniRead::secondMarkIsText_data()
+void TestIniRead::secondMarkIsText_data()
 {
     QTest::addColumn<QByteArray>("content");
     const QByteArray utf8Mark("\xEF\xBB\xBF");
@@ -183,7 +183,7 @@ void TstIniRead::secondMarkIsText_data()
 
 // A byte-order mark after the file's own is a character: the line it starts is no header, so
 // the keys behind it belong to no section, for reads and writes alike.
-void TstIniRead::secondMarkIsText()
+void TestIniRead::secondMarkIsText()
 {
     QFETCH(QByteArray, content);
     const QString path = fileWith(content);
@@ -197,7 +197,7 @@ void TstIniRead::secondMarkIsText()
     QVERIFY(f.readAll().startsWith(content));
 }
 
-void TstIniRead::missingFile()
+void TestIniRead::missingFile()
 {
     const IniFile ini(m_files.pathOf(QStringLiteral("none")));
     QCOMPARE(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), "d"), QByteArray("d"));
@@ -208,7 +208,7 @@ void TstIniRead::missingFile()
     QCOMPARE(folder.ReadString(QStringLiteral("a"), QStringLiteral("k"), "d"), QByteArray("d"));
 }
 
-void TstIniRead::parseInteger_data()
+void TestIniRead::parseInteger_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("valid");
@@ -237,7 +237,7 @@ void TstIniRead::parseInteger_data()
     QTest::newRow("decimal point") << QByteArray("1.0") << false << 0;
 }
 
-void TstIniRead::parseInteger()
+void TestIniRead::parseInteger()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, valid);
@@ -251,7 +251,7 @@ void TstIniRead::parseInteger()
     QCOMPARE(ini.ReadInteger(QStringLiteral("a"), QStringLiteral("k"), -77), valid ? value : -77);
 }
 
-void TstIniRead::readBool_data()
+void TestIniRead::readBool_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("defaultValue");
@@ -267,7 +267,7 @@ void TstIniRead::readBool_data()
     QTest::newRow("missing gives default") << gbk("[代码格式设置]\r\n") << true << true;
 }
 
-void TstIniRead::readBool()
+void TestIniRead::readBool()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, defaultValue);
@@ -277,7 +277,7 @@ void TstIniRead::readBool()
              expected);
 }
 
-void TstIniRead::hostileFiles_data()
+void TestIniRead::hostileFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("expected"); // value of [z] k
@@ -311,7 +311,7 @@ void TstIniRead::hostileFiles_data()
     QTest::newRow("utf-16 odd length") << QByteArray(odd + 'x') << QByteArray("end");
 }
 
-void TstIniRead::hostileFiles()
+void TestIniRead::hostileFiles()
 {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, expected);
@@ -323,7 +323,7 @@ void TstIniRead::hostileFiles()
     QCOMPARE(ini.ReadString(QStringLiteral("z"), QStringLiteral("k"), "?"), expected);
 }
 
-void TstIniRead::largeFileReadsQuickly()
+void TestIniRead::largeFileReadsQuickly()
 {
     QByteArray text;
     for (int i = 0; text.size() < (1 << 20); ++i)
@@ -338,5 +338,5 @@ void TstIniRead::largeFileReadsQuickly()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
-QTEST_GUILESS_MAIN(TstIniRead)
+QTEST_GUILESS_MAIN(TestIniRead)
 #include "tst_iniread.moc"

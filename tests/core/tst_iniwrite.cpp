@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "FileBytes.h"
 #include "Gbk.h"
 #include "IniFile.h"
 
@@ -11,7 +12,7 @@
 
 // Writing and deleting: where lines go, which bytes stay, and that a refused write changes
 // nothing and says so.
-class TstIniWrite final : public QObject
+class TestIniWrite final : public QObject
 {
     Q_OBJECT
 
@@ -30,20 +31,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-static QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-static void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-}
-
-void TstIniWrite::golden_data()
+void TestIniWrite::golden_data()
 {
     QTest::addColumn<QString>("name"); // golden/<name>.before (if any) and <name>.after
     QTest::addColumn<bool>("remove");
@@ -79,7 +67,7 @@ void TstIniWrite::golden_data()
         "OUTPUT1", Gbk::encode(QStringLiteral("电脑")));
 }
 
-void TstIniWrite::golden()
+void TestIniWrite::golden()
 {
     QFETCH(QString, name);
     QFETCH(bool, remove);
@@ -91,19 +79,19 @@ void TstIniWrite::golden()
     const QString path = m_dir.filePath(name);
     QFile::remove(path);
     if (QFile::exists(golden.filePath(name + ".before")))
-        writeAll(path, readAll(golden.filePath(name + ".before")));
+        QVERIFY(writeFileBytes(path, readFileBytes(golden.filePath(name + ".before"))));
 
     IniFile ini(path);
     if (remove)
         ini.DeleteKey(section, key);
     else
         ini.WriteString(section, key, value);
-    QCOMPARE(readAll(path), readAll(golden.filePath(name + ".after")));
+    QCOMPARE(readFileBytes(path), readFileBytes(golden.filePath(name + ".after")));
     if (!remove)
         QCOMPARE(ini.ReadString(section, key, "?"), value.trimmed());
 }
 
-void TstIniWrite::sameValueLeavesFileAlone_data()
+void TestIniWrite::sameValueLeavesFileAlone_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("value");
@@ -112,12 +100,12 @@ void TstIniWrite::sameValueLeavesFileAlone_data()
     QTest::newRow("key in other case") << QByteArray("[A]\r\nK=v\r\n") << QByteArray("v");
 }
 
-void TstIniWrite::sameValueLeavesFileAlone()
+void TestIniWrite::sameValueLeavesFileAlone()
 {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, value);
     const QString path = m_dir.filePath(QStringLiteral("same"));
-    writeAll(path, content);
+    QVERIFY(writeFileBytes(path, content));
     const QDateTime old = QDateTime::fromSecsSinceEpoch(946684800); // 2000-01-01
     {
         QFile f(path);
@@ -125,22 +113,22 @@ void TstIniWrite::sameValueLeavesFileAlone()
         QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
     }
     IniFile(path).WriteString(QStringLiteral("a"), QStringLiteral("k"), value);
-    QCOMPARE(readAll(path), content);
+    QCOMPARE(readFileBytes(path), content);
     QCOMPARE(QFileInfo(path).lastModified(), old);
 }
 
-void TstIniWrite::lineBreakInValueIsCut()
+void TestIniWrite::lineBreakInValueIsCut()
 {
     const QString path = m_dir.filePath(QStringLiteral("breaks"));
-    writeAll(path, "[a]\r\nk=old\r\nnext=1\r\n");
+    QVERIFY(writeFileBytes(path, "[a]\r\nk=old\r\nnext=1\r\n"));
     IniFile ini(path);
     ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), "one\r\nnext=hijacked");
     ini.WriteString(QStringLiteral("a"), QStringLiteral("m"), "two\rthree");
-    QCOMPARE(readAll(path), QByteArray("[a]\r\nk=one\r\nnext=1\r\nm=two\r\n"));
+    QCOMPARE(readFileBytes(path), QByteArray("[a]\r\nk=one\r\nnext=1\r\nm=two\r\n"));
     QCOMPARE(ini.ReadString(QStringLiteral("a"), QStringLiteral("next"), "?"), QByteArray("1"));
 }
 
-void TstIniWrite::numbersAndBooleansWritten()
+void TestIniWrite::numbersAndBooleansWritten()
 {
     const QString path = m_dir.filePath(QStringLiteral("numbers"));
     QFile::remove(path);
@@ -148,24 +136,24 @@ void TstIniWrite::numbersAndBooleansWritten()
     ini.WriteInteger(QStringLiteral("n"), QStringLiteral("i"), -12);
     ini.WriteBool(QStringLiteral("n"), QStringLiteral("t"), true);
     ini.WriteBool(QStringLiteral("n"), QStringLiteral("f"), false);
-    QCOMPARE(readAll(path), QByteArray("[n]\r\ni=-12\r\nt=1\r\nf=0\r\n"));
+    QCOMPARE(readFileBytes(path), QByteArray("[n]\r\ni=-12\r\nt=1\r\nf=0\r\n"));
     QCOMPARE(ini.ReadInteger(QStringLiteral("n"), QStringLiteral("i"), 0), -12);
     QCOMPARE(ini.ReadBool(QStringLiteral("n"), QStringLiteral("t"), false), true);
     QCOMPARE(ini.ReadBool(QStringLiteral("n"), QStringLiteral("f"), true), false);
 }
 
-void TstIniWrite::deleteInMissingFileCreatesNothing()
+void TestIniWrite::deleteInMissingFileCreatesNothing()
 {
     const QString path = m_dir.filePath(QStringLiteral("never"));
     IniFile(path).DeleteKey(QStringLiteral("a"), QStringLiteral("k"));
     QVERIFY(!QFile::exists(path));
     // Deleting what is not there leaves an existing file alone too.
-    writeAll(path, "[a]\nx=1");
+    QVERIFY(writeFileBytes(path, "[a]\nx=1"));
     IniFile(path).DeleteKey(QStringLiteral("a"), QStringLiteral("k"));
-    QCOMPARE(readAll(path), QByteArray("[a]\nx=1"));
+    QCOMPARE(readFileBytes(path), QByteArray("[a]\nx=1"));
 }
 
-void TstIniWrite::refusedWrite_data()
+void TestIniWrite::refusedWrite_data()
 {
     // Tests run as root, so permissions refuse nothing; these paths refuse for everyone.
     QTest::addColumn<QString>("relativePath");
@@ -176,13 +164,13 @@ void TstIniWrite::refusedWrite_data()
     QTest::newRow("the path is a folder") << QStringLiteral("a-folder") << false;
 }
 
-void TstIniWrite::refusedWrite()
+void TestIniWrite::refusedWrite()
 {
     QFETCH(QString, relativePath);
     QFETCH(bool, remove);
     QTemporaryDir dir;
     const QString plain = dir.filePath(QStringLiteral("plain-file"));
-    writeAll(plain, "[a]\r\nk=1\r\n");
+    QVERIFY(writeFileBytes(plain, "[a]\r\nk=1\r\n"));
     QDir(dir.path()).mkpath(QStringLiteral("a-folder"));
 
     const QString path = dir.filePath(relativePath);
@@ -204,11 +192,11 @@ void TstIniWrite::refusedWrite()
                  QStringLiteral("Unable to write to ")
                      + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     }
-    QCOMPARE(readAll(plain), QByteArray("[a]\r\nk=1\r\n"));
+    QCOMPARE(readFileBytes(plain), QByteArray("[a]\r\nk=1\r\n"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("a-folder"))).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({QStringLiteral("a-folder"), QStringLiteral("plain-file")}));
 }
 
-QTEST_GUILESS_MAIN(TstIniWrite)
+QTEST_GUILESS_MAIN(TestIniWrite)
 #include "tst_iniwrite.moc"

@@ -9,7 +9,7 @@
 
 // Loading a profile from its file: first-run defaults, the stored values, and the corrections
 // of values the grid could not use.
-class TstMatrixProfile final : public QObject
+class TestMatrixProfile final : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ private:
     FixtureFiles m_files;
 };
 
-void TstMatrixProfile::firstRunDefaults_data()
+void TestMatrixProfile::firstRunDefaults_data()
 {
     QTest::addColumn<MatrixProfile::Kind>("kind");
     QTest::addColumn<int>("columns");
@@ -38,7 +38,7 @@ void TstMatrixProfile::firstRunDefaults_data()
     QTest::newRow("HD 2 x 2") << MatrixProfile::Kind::HD << 2 << 2;
 }
 
-void TstMatrixProfile::firstRunDefaults()
+void TestMatrixProfile::firstRunDefaults()
 {
     QFETCH(MatrixProfile::Kind, kind);
     QFETCH(int, columns);
@@ -79,7 +79,7 @@ void TstMatrixProfile::firstRunDefaults()
     QVERIFY(!QFile::exists(file.path()));
 }
 
-void TstMatrixProfile::storedValuesRead()
+void TestMatrixProfile::storedValuesRead()
 {
     const QByteArray text = gbk("[行列设置]\r\n行=14\r\n列=0\r\n输入=56\r\n切换间隔时间=12\r\n"
                                 "[代码格式设置]\r\n输入位于=3\r\n输出位于=5\r\n"
@@ -115,7 +115,7 @@ void TstMatrixProfile::storedValuesRead()
         QVERIFY(name.isEmpty());
 }
 
-void TstMatrixProfile::indexCorrected_data()
+void TestMatrixProfile::indexCorrected_data()
 {
     QTest::addColumn<MatrixProfile::Kind>("kind");
     QTest::addColumn<QByteArray>("stored"); // the "行" and "切换间隔时间" value
@@ -132,7 +132,7 @@ void TstMatrixProfile::indexCorrected_data()
     QTest::newRow("not a number gives the default") << SD << QByteArray("x") << 7 << 2;
 }
 
-void TstMatrixProfile::indexCorrected()
+void TestMatrixProfile::indexCorrected()
 {
     QFETCH(MatrixProfile::Kind, kind);
     QFETCH(QByteArray, stored);
@@ -151,7 +151,7 @@ void TstMatrixProfile::indexCorrected()
     QCOMPARE(f.readAll(), text);
 }
 
-void TstMatrixProfile::inputCount_data()
+void TestMatrixProfile::inputCount_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QByteArray>("loaded");
@@ -169,7 +169,7 @@ void TstMatrixProfile::inputCount_data()
     QTest::newRow("negative") << QByteArray("-8") << QByteArray("24") << 0;
 }
 
-void TstMatrixProfile::inputCount()
+void TestMatrixProfile::inputCount()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QByteArray, loaded);
@@ -181,7 +181,7 @@ void TstMatrixProfile::inputCount()
     QCOMPARE(p.InputCount, loaded);
 }
 
-void TstMatrixProfile::modeLetter_data()
+void TestMatrixProfile::modeLetter_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("letter");
@@ -194,7 +194,7 @@ void TstMatrixProfile::modeLetter_data()
     QTest::newRow("unreadable reads 2") << QByteArray("HKV-Code=B") << QByteArray("V");
 }
 
-void TstMatrixProfile::modeLetter()
+void TestMatrixProfile::modeLetter()
 {
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, letter);
@@ -205,5 +205,5 @@ void TstMatrixProfile::modeLetter()
     QCOMPARE(p.ModeLetter, letter);
 }
 
-QTEST_GUILESS_MAIN(TstMatrixProfile)
+QTEST_GUILESS_MAIN(TestMatrixProfile)
 #include "tst_matrixprofile.moc"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 // The standard error texts, exactly as the user sees them.
-class TstMessages final : public QObject
+class TestMessages final : public QObject
 {
     Q_OBJECT
 
@@ -13,7 +13,7 @@ private slots:
     void texts();
 };
 
-void TstMessages::texts_data()
+void TestMessages::texts_data()
 {
     QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
@@ -27,12 +27,12 @@ void TstMessages::texts_data()
     QTest::newRow("port not open") << Messages::portNotOpen() << QStringLiteral("Port Not Open");
 }
 
-void TstMessages::texts()
+void TestMessages::texts()
 {
     QFETCH(QString, actual);
     QFETCH(QString, expected);
     QCOMPARE(actual, expected);
 }
 
-QTEST_GUILESS_MAIN(TstMessages)
+QTEST_GUILESS_MAIN(TestMessages)
 #include "tst_messages.moc"

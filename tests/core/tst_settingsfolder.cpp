@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "SettingsFolder.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 #endif
 
 // Which folder holds the settings files.
-class TstSettingsFolder final : public QObject
+class TestSettingsFolder final : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +30,7 @@ private slots:
     void anotherUsersInstallIsNotUsed();
 };
 
-void TstSettingsFolder::locate_data()
+void TestSettingsFolder::locate_data()
 {
     QTest::addColumn<QString>("program"); // relative to a temporary folder, or absolute
     QTest::addColumn<QString>("holds"); // a settings file placed there first, if any
@@ -45,7 +46,7 @@ void TstSettingsFolder::locate_data()
     QTest::newRow("installed under /usr") << QStringLiteral("/usr/bin") << QString() << false;
 }
 
-void TstSettingsFolder::locate()
+void TestSettingsFolder::locate()
 {
     QFETCH(QString, program);
     QFETCH(QString, holds);
@@ -72,7 +73,7 @@ void TstSettingsFolder::locate()
                  holds.isEmpty() ? QStringList() : QStringList(holds));
 }
 
-void TstSettingsFolder::systemPrefix_data()
+void TestSettingsFolder::systemPrefix_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("system");
@@ -85,7 +86,7 @@ void TstSettingsFolder::systemPrefix_data()
     QTest::newRow("/home/u/usr") << QStringLiteral("/home/u/usr") << false;
 }
 
-void TstSettingsFolder::systemPrefix()
+void TestSettingsFolder::systemPrefix()
 {
     QFETCH(QString, folder);
     QFETCH(bool, system);
@@ -96,7 +97,7 @@ void TstSettingsFolder::systemPrefix()
 // that file nor try to write there, and keeps settings in a folder of their own. The program
 // is run as that user: this test, copied beside the folders, started with root's rights
 // dropped to those of "nobody".
-void TstSettingsFolder::anotherUsersInstallIsNotUsed()
+void TestSettingsFolder::anotherUsersInstallIsNotUsed()
 {
 #ifndef Q_OS_UNIX
     QSKIP("users and file owners as this test needs them are those of a Unix system");
@@ -110,11 +111,7 @@ void TstSettingsFolder::anotherUsersInstallIsNotUsed()
     QVERIFY(QDir().mkpath(program));
     QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
     const QString config = QDir(program).filePath(QStringLiteral("Config"));
-    {
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[a]\r\nk=root\r\n");
-    }
+    QVERIFY(writeFileBytes(config, "[a]\r\nk=root\r\n"));
     QVERIFY(::chmod(QFile::encodeName(config).constData(), 0644) == 0);
     const QString home = base.filePath(QStringLiteral("home"));
     QVERIFY(QDir().mkpath(home));
@@ -151,7 +148,7 @@ int main(int argc, char **argv)
         return 0;
     }
     QCoreApplication app(argc, argv);
-    TstSettingsFolder test;
+    TestSettingsFolder test;
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_settingsfolder.moc"

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "FileBytes.h"
 #include "IniFile.h"
 #include "SettingsWriter.h"
 
@@ -14,7 +15,7 @@
 
 // The settings store: reads served from the parsed document and checked against the disk,
 // writes seen at once and committed behind the caller, failures reported once and undone.
-class TstSettingsStore final : public QObject
+class TestSettingsStore final : public QObject
 {
     Q_OBJECT
 
@@ -36,26 +37,24 @@ private:
     QString m_path;
 };
 
-void TstSettingsStore::init()
+void TestSettingsStore::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_path = m_dir->filePath(QStringLiteral("Config"));
 }
 
-QByteArray TstSettingsStore::onDisk() const
+QByteArray TestSettingsStore::onDisk() const
 {
-    QFile f(m_path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    return QFile::exists(m_path) ? readFileBytes(m_path) : QByteArray("<none>");
 }
 
-void TstSettingsStore::writeFile(const QByteArray &bytes) const
+void TestSettingsStore::writeFile(const QByteArray &bytes) const
 {
-    QFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    if (!writeFileBytes(m_path, bytes))
         qFatal("cannot write fixture");
 }
 
-void TstSettingsStore::otherProgramsChangeIsSeen_data()
+void TestSettingsStore::otherProgramsChangeIsSeen_data()
 {
     QTest::addColumn<bool>("behind");
     QTest::addColumn<QString>("change");
@@ -67,7 +66,7 @@ void TstSettingsStore::otherProgramsChangeIsSeen_data()
     }
 }
 
-void TstSettingsStore::otherProgramsChangeIsSeen()
+void TestSettingsStore::otherProgramsChangeIsSeen()
 {
     QFETCH(bool, behind);
     QFETCH(QString, change);
@@ -97,7 +96,7 @@ void TstSettingsStore::otherProgramsChangeIsSeen()
     }
 }
 
-void TstSettingsStore::writeIsSeenAtOnceAndCommittedBehind()
+void TestSettingsStore::writeIsSeenAtOnceAndCommittedBehind()
 {
     writeFile("[a]\r\nk=1\r\n");
     SettingsWriter writer;
@@ -119,7 +118,7 @@ void TstSettingsStore::writeIsSeenAtOnceAndCommittedBehind()
              QByteArray("199"));
 }
 
-void TstSettingsStore::commitsDoNotWaitForWritesToStop()
+void TestSettingsStore::commitsDoNotWaitForWritesToStop()
 {
     SettingsWriter writer;
     IniFile ini(m_path, &writer);
@@ -140,7 +139,7 @@ void TstSettingsStore::commitsDoNotWaitForWritesToStop()
     QVERIFY2(commits >= 3 && commits <= 600 / 50 + 2, qPrintable(QString::number(commits)));
 }
 
-void TstSettingsStore::changeByAnotherProgramBeforeTheCommitIsKept()
+void TestSettingsStore::changeByAnotherProgramBeforeTheCommitIsKept()
 {
     writeFile("[a]\r\nk=1\r\n");
     SettingsWriter writer;
@@ -160,7 +159,7 @@ void TstSettingsStore::changeByAnotherProgramBeforeTheCommitIsKept()
     QCOMPARE(ini.ReadString(QStringLiteral("a"), QStringLiteral("mine"), "?"), QByteArray("2"));
 }
 
-void TstSettingsStore::failedCommitIsReportedOnceAndUndone()
+void TestSettingsStore::failedCommitIsReportedOnceAndUndone()
 {
     const QString folder = m_dir->filePath(QStringLiteral("gone"));
     QVERIFY(QDir().mkpath(folder));
@@ -206,7 +205,7 @@ void TstSettingsStore::failedCommitIsReportedOnceAndUndone()
     QCOMPARE(reports.size(), 1);
 }
 
-void TstSettingsStore::endOfWriterCommitsWhatIsPending()
+void TestSettingsStore::endOfWriterCommitsWhatIsPending()
 {
     {
         SettingsWriter writer;
@@ -217,5 +216,5 @@ void TstSettingsStore::endOfWriterCommitsWhatIsPending()
     QCOMPARE(onDisk(), QByteArray("[a]\r\nk=1\r\n[b]\r\nk=2\r\n"));
 }
 
-QTEST_GUILESS_MAIN(TstSettingsStore)
+QTEST_GUILESS_MAIN(TestSettingsStore)
 #include "tst_settingsstore.moc"

@@ -10,6 +10,17 @@ namespace HostileFiles {
 
 using Files = QMap<QString, QByteArray>; // file name -> bytes
 
+inline constexpr int TenMiB = 10 * 1024 * 1024;
+
+// How long the program may take to start on hostile files or to load one: the aim is one
+// second, and the tests report the real time. A sanitizer build checks every byte that each of
+// start-up's thousand whole-file reads touches, and runs far slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr qint64 TakeInLimitMs = 30000;
+#else
+inline constexpr qint64 TakeInLimitMs = 5000;
+#endif
+
 // GBK bytes of a text written with \n line ends, which become CR LF.
 QByteArray ini(const QString &text);
 QByteArray junk(int bytes, quint32 variant);

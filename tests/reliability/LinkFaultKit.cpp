@@ -1,15 +1,9 @@
 #include "LinkFaultKit.h"
 
-#include "AppUnderTest.h"
 #include "GridNumbering.h"
+#include "MainWindowFixture.h"
 #include "MatrixProfile.h"
 #include "RoutingGridView.h"
-
-#include <QFile>
-#include <QTest>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace LinkFaultKit {
 
@@ -20,7 +14,7 @@ QString key(const char *utf8)
 }
 } // namespace
 
-void prepareFolder(const AppUnderTest &app, const QString &serialPath)
+void prepareFolder(const MainWindowFixture &app, const QString &serialPath)
 {
     IniFile config = app.file(QStringLiteral("Config"));
     config.WriteString(key(Keys::SerialSection), key(Keys::SerialPort), serialPath.toLocal8Bit());
@@ -30,7 +24,7 @@ void prepareFolder(const AppUnderTest &app, const QString &serialPath)
     vga.WriteInteger(key(Keys::Layout), key(Keys::Interval), 2); // "100"
 }
 
-QString routeDisagreement(AppUnderTest &app)
+QString routeDisagreement(MainWindowFixture &app)
 {
     const MatrixProfile &hd = app.form().context().hd;
     const IniFile vga = app.file(QStringLiteral("ConfigVGA"));
@@ -67,46 +61,6 @@ int completeCommands(const QByteArray &received, const QList<QByteArray> &expect
         ++complete;
     }
     return complete;
-}
-
-static qint64 cpuMs()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000
-        + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
-}
-
-qint64 cpuMsDuring(int ms)
-{
-    const qint64 before = cpuMs();
-    QTest::qWait(ms);
-    return cpuMs() - before;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-QByteArray drain(int fd)
-{
-    QByteArray all;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0)
-            break;
-        all.append(buf, n);
-    }
-    return all;
 }
 
 } // namespace LinkFaultKit

@@ -1,10 +1,12 @@
 // Patrol plan files made to hurt, loaded with "调用方案" and started with "执行方案": the
 // program loads them within a second (measured generously), refuses what it cannot run with
 // a message, runs what it can, and never crashes or leaves the patrol half started.
-#include "AppUnderTest.h"
+#include "FileBytes.h"
 #include "Gbk.h"
 #include "HostileFiles.h"
 #include "LiveControls.h"
+#include "MainWindowFixture.h"
+#include "ProcessMeasures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,34 +18,6 @@
 using namespace HostileFiles;
 
 namespace {
-// The aim is one second; the report records the real time. A sanitizer build checks every
-// byte that each of start-up's thousand whole-file reads touches, and runs far slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 LoadLimitMs = 30000;
-#else
-constexpr qint64 LoadLimitMs = 5000;
-#endif
-const int TenMiB = 10 * 1024 * 1024;
-
-// Peak resident memory since the last reset, in KiB.
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 // A plan file of a few MB may cost some tens of MB on screen and in the compiled table, not
 // a multiple of the machine's memory.
 constexpr qint64 PeakGrowthLimitKiB = 256 * 1024;
@@ -58,7 +32,7 @@ QByteArray repeated(const QByteArray &piece, int times)
 }
 } // namespace
 
-class HostilePlans final : public QObject
+class TestHostilePlans final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -66,7 +40,7 @@ private Q_SLOTS:
     void loadsAndStartsOrRefuses();
 };
 
-void HostilePlans::loadsAndStartsOrRefuses_data()
+void TestHostilePlans::loadsAndStartsOrRefuses_data()
 {
     QTest::addColumn<QByteArray>("plan");
     QTest::addColumn<QByteArray>("interval"); // Config "巡检方案"/"间隔时间"; empty: none
@@ -120,7 +94,7 @@ void HostilePlans::loadsAndStartsOrRefuses_data()
         << QStringLiteral("'99999999999' is not a valid integer value");
 }
 
-void HostilePlans::loadsAndStartsOrRefuses()
+void TestHostilePlans::loadsAndStartsOrRefuses()
 {
     QFETCH(QByteArray, plan);
     QFETCH(QByteArray, interval);
@@ -130,23 +104,19 @@ void HostilePlans::loadsAndStartsOrRefuses()
 
     QTemporaryDir planDir;
     const QString planPath = planDir.filePath(QStringLiteral("plan.TXT"));
-    AppUnderTest app;
+    MainWindowFixture app;
     app.writeFile(QStringLiteral("ConfigVGA"), ini(QStringLiteral("[行列设置]\n行=2\n列=2\n")));
     if (!interval.isEmpty())
         app.writeFile(QStringLiteral("Config"),
                       ini(QStringLiteral("[巡检方案]\n间隔时间=")) + interval + "\r\n");
-    {
-        QFile f(planPath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(plan);
-    }
+    QVERIFY(writeFileBytes(planPath, plan));
     app.start();
     app.prompts.shown.clear();
     app.showTab(2);
 
     app.prompts.fileAnswer = planPath;
-    resetPeak();
-    const qint64 peakBefore = peakKiB();
+    ProcessMeasures::resetPeakResident();
+    const qint64 peakBefore = ProcessMeasures::peakResidentKiB();
     QElapsedTimer clock;
     clock.start();
     app.click(QStringLiteral("Button3"));
@@ -156,7 +126,7 @@ void HostilePlans::loadsAndStartsOrRefuses()
     clock.restart();
     app.click(QStringLiteral("BtnGoon"));
     const qint64 startMs = clock.elapsed();
-    const qint64 peakGrowth = peakKiB() - peakBefore;
+    const qint64 peakGrowth = ProcessMeasures::peakResidentKiB() - peakBefore;
 
     const QString caption = app.caption(QStringLiteral("BtnGoon"));
     QStringList said = app.prompts.messages() + app.prompts.errors();
@@ -164,8 +134,8 @@ void HostilePlans::loadsAndStartsOrRefuses()
           peakGrowth / 1024, qPrintable(caption),
           qPrintable(said.join(QStringLiteral(" | ")).left(120)));
     QVERIFY2(peakGrowth < PeakGrowthLimitKiB, qPrintable(QString::number(peakGrowth)));
-    QVERIFY2(loadMs < LoadLimitMs, qPrintable(QString::number(loadMs)));
-    QVERIFY2(startMs < LoadLimitMs, qPrintable(QString::number(startMs)));
+    QVERIFY2(loadMs < TakeInLimitMs, qPrintable(QString::number(loadMs)));
+    QVERIFY2(startMs < TakeInLimitMs, qPrintable(QString::number(startMs)));
 
     auto *memo = app.find<QPlainTextEdit>(QStringLiteral("Memo1"));
     const bool running = caption == QStringLiteral("停止");
@@ -187,11 +157,6 @@ void HostilePlans::loadsAndStartsOrRefuses()
     }
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    HostilePlans test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestHostilePlans)
 
 #include "tst_hostileplans.moc"

@@ -1,8 +1,8 @@
 // Settings files made to hurt, in front of the whole program: it must start within a second
 // (measured generously here), correct what it cannot use, and go on working on top of them.
-#include "AppUnderTest.h"
 #include "Gbk.h"
 #include "HostileFiles.h"
+#include "MainWindowFixture.h"
 #include "MatrixProfile.h"
 #include "ProfileBox.h"
 #include "RoutingGridView.h"
@@ -18,20 +18,7 @@ using namespace HostileFiles;
 
 Q_DECLARE_METATYPE(HostileFiles::Files)
 
-namespace {
-
-// The aim is one second; the report records the real time. A sanitizer build checks every
-// byte that each of start-up's thousand whole-file reads touches, and runs far slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 StartLimitMs = 30000;
-#else
-constexpr qint64 StartLimitMs = 5000;
-#endif
-const int TenMiB = 10 * 1024 * 1024;
-
-} // namespace
-
-class HostileSettings final : public QObject
+class TestHostileSettings final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -39,7 +26,7 @@ private Q_SLOTS:
     void startsAndCorrects();
 };
 
-void HostileSettings::startsAndCorrects_data()
+void TestHostileSettings::startsAndCorrects_data()
 {
     QTest::addColumn<Files>("files");
     // -1 or empty: whatever it is, as long as it is usable.
@@ -123,7 +110,7 @@ void HostileSettings::startsAndCorrects_data()
         << "100" << 1;
 }
 
-void HostileSettings::startsAndCorrects()
+void TestHostileSettings::startsAndCorrects()
 {
     QFETCH(Files, files);
     QFETCH(int, columns);
@@ -132,10 +119,11 @@ void HostileSettings::startsAndCorrects()
     QFETCH(QString, interval);
     QFETCH(int, tab);
 
-    AppUnderTest app;
+    MainWindowFixture app;
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         app.writeFile(it.key(), it.value());
-    const qint64 startMs = app.start();
+    app.start();
+    const qint64 startMs = app.startupMs();
     QVERIFY(app.exitCodes.isEmpty());
 
     auto *hd = app.find<ProfileBox>(QStringLiteral("GroupBox4"));
@@ -148,7 +136,7 @@ void HostileSettings::startsAndCorrects()
     qInfo("%lld ms; %d x %d, %s inputs, %s ms, tab %d; shown: %s", startMs, shownColumns, shownRows,
           qPrintable(shownInputs), qPrintable(shownInterval), shownTab,
           qPrintable(app.prompts.texts(QStringLiteral("error")).join(QStringLiteral(" | "))));
-    QVERIFY2(startMs < StartLimitMs, qPrintable(QString::number(startMs)));
+    QVERIFY2(startMs < TakeInLimitMs, qPrintable(QString::number(startMs)));
 
     // Whatever the files said, what is shown is usable.
     QVERIFY(shownColumns >= 2 && shownColumns <= 16);
@@ -196,11 +184,6 @@ void HostileSettings::startsAndCorrects()
     QVERIFY(app.prompts.errors().isEmpty());
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    HostileSettings test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestHostileSettings)
 
 #include "tst_hostilesettings.moc"

@@ -1,6 +1,7 @@
 // The settings writer is killed (SIGKILL) at random moments while it writes round after
 // round; afterwards every file must read back whole, each key holding the value of the round
 // before or of the round that was cut short, in the order the writer writes them.
+#include "FileBytes.h"
 #include "Gbk.h"
 #include "IniFile.h"
 #include "WriterPlan.h"
@@ -16,12 +17,6 @@
 #include <climits>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString fileOf(const QDir &dir, const QString &name)
 {
@@ -135,7 +130,7 @@ QString badLines(const QString &path)
 
 } // namespace
 
-class KilledWriter final : public QObject
+class TestKillWrite final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -143,14 +138,14 @@ private Q_SLOTS:
     void everyFileStaysWhole();
 };
 
-void KilledWriter::everyFileStaysWhole_data()
+void TestKillWrite::everyFileStaysWhole_data()
 {
     QTest::addColumn<bool>("behind");
     QTest::newRow("each write replaces the file") << false;
     QTest::newRow("writes committed behind the writer") << true;
 }
 
-void KilledWriter::everyFileStaysWhole()
+void TestKillWrite::everyFileStaysWhole()
 {
     QFETCH(bool, behind);
     QTemporaryDir dir;
@@ -170,8 +165,8 @@ void KilledWriter::everyFileStaysWhole()
         // Killed only once it is at work: a slow start (a sanitizer build) must not make the
         // kills land before the first write.
         const QString config = folder.filePath(QStringLiteral("Config"));
-        const QByteArray startBytes = fileBytes(config);
-        QVERIFY(QTest::qWaitFor([&] { return fileBytes(config) != startBytes; }, 10000));
+        const QByteArray startBytes = readFileBytes(config);
+        QVERIFY(QTest::qWaitFor([&] { return readFileBytes(config) != startBytes; }, 10000));
         const int delayMs = int(QRandomGenerator::global()->bounded(0, 120));
         QThread::msleep(ulong(delayMs));
         writer.kill(); // SIGKILL; TerminateProcess on Windows
@@ -217,5 +212,5 @@ void KilledWriter::everyFileStaysWhole()
           lastFinished, Kills, cutShort, qint64(leftOver.size()));
 }
 
-QTEST_GUILESS_MAIN(KilledWriter)
+QTEST_GUILESS_MAIN(TestKillWrite)
 #include "tst_killwrite.moc"

@@ -1,10 +1,11 @@
 // The links failing under the program's feet: the serial device vanishes, the TCP peer resets
 // or stops reading, or floods us. Each time the program must keep running, close the link,
 // say so once and leave the patrol, the grid and the route record as they really are.
-#include "AppUnderTest.h"
 #include "LinkFaultKit.h"
 #include "Links.h"
 #include "LiveControls.h"
+#include "MainWindowFixture.h"
+#include "ProcessMeasures.h"
 #include "Pty.h"
 #include "TcpPeer.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 using namespace LinkFaultKit;
+using namespace ProcessMeasures;
 
 namespace {
 
@@ -42,7 +44,7 @@ constexpr qint64 FloodGrowthLimitKiB = 48 * 1024;
 
 } // namespace
 
-class LinkFaults final : public QObject
+class TestLinkFaults final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -53,11 +55,11 @@ private Q_SLOTS:
     void floodingPeerDoesNotGrowMemory();
 
 private:
-    void connectTcp(AppUnderTest &app, quint16 port);
-    void setPatrol(AppUnderTest &app, const QString &plan, const QString &sleepTime);
+    void connectTcp(MainWindowFixture &app, quint16 port);
+    void setPatrol(MainWindowFixture &app, const QString &plan, const QString &sleepTime);
 };
 
-void LinkFaults::connectTcp(AppUnderTest &app, quint16 port)
+void TestLinkFaults::connectTcp(MainWindowFixture &app, quint16 port)
 {
     app.find<QLineEdit>(QStringLiteral("LedIP"))->setText(QStringLiteral("127.0.0.1"));
     app.find<QLineEdit>(QStringLiteral("LedPort"))->setText(QString::number(port));
@@ -65,18 +67,19 @@ void LinkFaults::connectTcp(AppUnderTest &app, quint16 port)
     QTRY_VERIFY(app.form().context().links.isTcpConnected());
 }
 
-void LinkFaults::setPatrol(AppUnderTest &app, const QString &plan, const QString &sleepTime)
+void TestLinkFaults::setPatrol(MainWindowFixture &app, const QString &plan,
+                               const QString &sleepTime)
 {
     app.showTab(2);
     app.find<QPlainTextEdit>(QStringLiteral("Memo1"))->setPlainText(plan);
     app.find<QComboBox>(QStringLiteral("SleepTime"))->setCurrentText(sleepTime);
 }
 
-void LinkFaults::serialVanishesDuringBlockSwitch()
+void TestLinkFaults::serialVanishesDuringBlockSwitch()
 {
     Pty pty;
     QVERIFY(pty.isValid());
-    AppUnderTest app;
+    MainWindowFixture app;
     prepareFolder(app, pty.slavePath());
     app.start();
     pty.releaseSlave();
@@ -109,11 +112,11 @@ void LinkFaults::serialVanishesDuringBlockSwitch()
              qPrintable(QStringLiteral("%1 sent, %2 recorded").arg(sent).arg(recorded)));
 }
 
-void LinkFaults::serialVanishesDuringSceneRecall()
+void TestLinkFaults::serialVanishesDuringSceneRecall()
 {
     Pty pty;
     QVERIFY(pty.isValid());
-    AppUnderTest app;
+    MainWindowFixture app;
     prepareFolder(app, pty.slavePath());
     IniFile save = app.file(QStringLiteral("Save"));
     for (int n = 1; n <= Outputs; ++n)
@@ -125,7 +128,7 @@ void LinkFaults::serialVanishesDuringSceneRecall()
     // The recall pauses on this thread; the device goes while it is under way.
     QByteArray before;
     QTimer::singleShot(350, &app.form(), [&] {
-        before = drain(pty.masterFd());
+        before = pty.readAvailable();
         pty.closeMaster();
     });
     app.click(QStringLiteral("LoadV1"));
@@ -148,7 +151,7 @@ void LinkFaults::serialVanishesDuringSceneRecall()
              qPrintable(QStringLiteral("%1 sent, %2 recorded").arg(sent).arg(recorded)));
 }
 
-void LinkFaults::linkFailsDuringPatrol_data()
+void TestLinkFaults::linkFailsDuringPatrol_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::newRow("serial device vanishes") << Fault::SerialVanishes;
@@ -156,7 +159,7 @@ void LinkFaults::linkFailsDuringPatrol_data()
     QTest::newRow("TCP peer stops reading") << Fault::PeerStopsReading;
 }
 
-void LinkFaults::linkFailsDuringPatrol()
+void TestLinkFaults::linkFailsDuringPatrol()
 {
     QFETCH(Fault, fault);
     Pty pty;
@@ -173,7 +176,7 @@ void LinkFaults::linkFailsDuringPatrol()
         }
     });
 
-    AppUnderTest app;
+    MainWindowFixture app;
     prepareFolder(app, fault == Fault::SerialVanishes ? pty.slavePath() : QString());
     app.start();
     pty.releaseSlave();
@@ -230,10 +233,10 @@ void LinkFaults::linkFailsDuringPatrol()
     qDeleteAll(deafClients);
 }
 
-void LinkFaults::floodingPeerDoesNotGrowMemory()
+void TestLinkFaults::floodingPeerDoesNotGrowMemory()
 {
     TcpPeer peer;
-    AppUnderTest app;
+    MainWindowFixture app;
     prepareFolder(app, QString());
     app.start();
     app.prompts.shown.clear();
@@ -272,11 +275,6 @@ void LinkFaults::floodingPeerDoesNotGrowMemory()
     app.click(QStringLiteral("BtnGoon"));
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    LinkFaults test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestLinkFaults)
 
 #include "tst_linkfaults.moc"

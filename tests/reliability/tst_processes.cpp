@@ -1,16 +1,21 @@
 // The real executable, copied into a folder of its own (which it then uses for its settings):
 // a second copy ends at once with exit code 0, a copy that died does not block the next one,
 // and hostile settings files do not bring it down.
+#include "FileBytes.h"
 #include "HostileFiles.h"
+#include "ProgramCopy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include "XvfbServer.h"
+#endif
 
 using namespace HostileFiles;
 
@@ -42,27 +47,6 @@ private:
     QProcess m_process;
 };
 
-QProcessEnvironment environment(const QString &platform, const QString &display = QString())
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    if (display.isEmpty())
-        env.remove(QStringLiteral("DISPLAY"));
-    else
-        env.insert(QStringLiteral("DISPLAY"), display);
-    return env;
-}
-
-QString programCopy(const QTemporaryDir &dir)
-{
-    const QString exe = dir.filePath(QStringLiteral("vantrelo"));
-    if (!QFile::copy(QStringLiteral(VANTRELO_PATH), exe))
-        return {};
-    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
-    return exe;
-}
-
 // Whether the process is still up after `ms` of the event loop.
 bool staysUp(Copy &copy, int ms)
 {
@@ -71,7 +55,7 @@ bool staysUp(Copy &copy, int ms)
 
 } // namespace
 
-class Processes final : public QObject
+class TestProcesses final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -81,20 +65,20 @@ private Q_SLOTS:
     void survivesHostileSettings();
 };
 
-void Processes::secondCopyEndsAtOnceOffscreen()
+void TestProcesses::secondCopyEndsAtOnceOffscreen()
 {
     QTemporaryDir dir;
-    const QString exe = programCopy(dir);
+    const QString exe = copyProgram(QStringLiteral(VANTRELO_PATH), dir);
     QVERIFY(!exe.isEmpty());
     const QString lock = dir.filePath(QStringLiteral("Vantrelo.lock"));
     {
-        Copy first(exe, environment(QStringLiteral("offscreen")));
+        Copy first(exe, programEnvironment());
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(lock); }, 10000));
         QVERIFY(staysUp(first, 500));
 
         QElapsedTimer clock;
         clock.start();
-        Copy second(exe, environment(QStringLiteral("offscreen")));
+        Copy second(exe, programEnvironment());
         QVERIFY(second.process().waitForFinished(10000));
         qInfo("the second copy ended after %lld ms", clock.elapsed());
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
@@ -107,41 +91,27 @@ void Processes::secondCopyEndsAtOnceOffscreen()
         QVERIFY(first.process().waitForFinished(5000));
     }
     QVERIFY(QFile::exists(lock));
-    Copy next(exe, environment(QStringLiteral("offscreen")));
+    Copy next(exe, programEnvironment());
     QVERIFY2(staysUp(next, 1500), next.process().readAllStandardError().constData());
 }
 
-void Processes::secondCopyEndsAtOnceOnX11()
+void TestProcesses::secondCopyEndsAtOnceOnX11()
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("no Xvfb");
-    // A display number nobody uses; local socket only, no TCP listener.
-    int number = 0;
-    for (int n = 87; n < 120 && !number; ++n)
-        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-            && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            number = n;
-    QVERIFY(number);
-    const QString display = QStringLiteral(":%1").arg(number);
-    QProcess server;
-    server.start(xvfb,
-                 {display, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
-    QVERIFY(server.waitForStarted());
-    const bool up = QTest::qWaitFor(
-        [&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }, 10000);
-    auto stopServer = qScopeGuard([&] {
-        server.terminate();
-        if (!server.waitForFinished(5000))
-            server.kill();
-    });
-    QVERIFY(up);
+#ifndef Q_OS_UNIX
+    QSKIP("X11 is a Unix system's");
+#else
+    XvfbServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QString display = QString::fromLatin1(server.display());
 
     QTemporaryDir dir;
-    const QString exe = programCopy(dir);
+    const QString exe = copyProgram(QStringLiteral(VANTRELO_PATH), dir);
     QVERIFY(!exe.isEmpty());
-    Copy first(exe, environment(QStringLiteral("xcb"), display));
+    Copy first(exe, programEnvironment(QStringLiteral("xcb"), display));
     // Up and holding its hot keys once it has run a while; a refused grab would end it.
     QVERIFY2(staysUp(first, 3000), first.process().readAllStandardError().constData());
     // On X11 too the lock file and the local socket keep to one copy: hot keys held by
@@ -150,15 +120,16 @@ void Processes::secondCopyEndsAtOnceOnX11()
 
     QElapsedTimer clock;
     clock.start();
-    Copy second(exe, environment(QStringLiteral("xcb"), display));
+    Copy second(exe, programEnvironment(QStringLiteral("xcb"), display));
     QVERIFY(second.process().waitForFinished(10000));
     qInfo("the second copy ended after %lld ms", clock.elapsed());
     QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process().exitCode(), 0);
     QVERIFY(first.running());
+#endif
 }
 
-void Processes::survivesHostileSettings_data()
+void TestProcesses::survivesHostileSettings_data()
 {
     QTest::addColumn<Files>("files");
     QTest::newRow("binary junk") << Files {
@@ -170,18 +141,15 @@ void Processes::survivesHostileSettings_data()
     QTest::newRow("largest integers") << allIntegers("2147483647");
 }
 
-void Processes::survivesHostileSettings()
+void TestProcesses::survivesHostileSettings()
 {
     QFETCH(Files, files);
     QTemporaryDir dir;
-    const QString exe = programCopy(dir);
+    const QString exe = copyProgram(QStringLiteral(VANTRELO_PATH), dir);
     QVERIFY(!exe.isEmpty());
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QFile f(dir.filePath(it.key()));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(it.value());
-    }
-    Copy copy(exe, environment(QStringLiteral("offscreen")));
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QVERIFY(writeFileBytes(dir.filePath(it.key()), it.value()));
+    Copy copy(exe, programEnvironment());
     const bool up = staysUp(copy, 3000);
     const QByteArray errors = copy.process().readAllStandardError();
     QVERIFY2(up, errors.constData());
@@ -189,5 +157,5 @@ void Processes::survivesHostileSettings()
              errors.constData());
 }
 
-QTEST_GUILESS_MAIN(Processes)
+QTEST_GUILESS_MAIN(TestProcesses)
 #include "tst_processes.moc"

@@ -2,14 +2,16 @@
 // that a new copy of the file is cut short). The program must say "Unable to write to ...",
 // go on, and leave every file whole, each value the old or the new one.
 #include "AppError.h"
-#include "AppUnderTest.h"
 #include "CommandSettingsDialog.h"
 #include "DisplayNamesDialog.h"
+#include "FileBytes.h"
 #include "Gbk.h"
 #include "LinkFaultKit.h"
+#include "MainWindowFixture.h"
 #include "MatrixProfile.h"
 #include "MountNamespace.h"
 #include "Pty.h"
+#include "TestSkip.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -109,6 +112,26 @@ QString brokenValues(const IniFile &file, const QList<Expected> &expected, bool 
     return {};
 }
 
+// A folder of its own in a temporary one, for a mount of the test to cover; gone with the
+// object.
+class MountTarget final
+{
+public:
+    explicit MountTarget(const QString &name)
+        : m_path(m_base.filePath(name))
+    {
+        m_made = QDir().mkpath(m_path);
+    }
+    bool isValid() const { return m_made; }
+    QString path() const { return m_path; }
+    QString filePath(const QString &name) const { return QDir(m_path).filePath(name); }
+
+private:
+    QTemporaryDir m_base;
+    QString m_path;
+    bool m_made = false;
+};
+
 // Fills the disk of `filler` to the last page, or leaves one page free: a new copy of a file
 // then starts and meets the end of the disk.
 bool fillDisk(const QString &filler, bool leaveAPage)
@@ -130,7 +153,7 @@ bool fillDisk(const QString &filler, bool leaveAPage)
 Q_DECLARE_METATYPE(Refusal)
 Q_DECLARE_METATYPE(Operation)
 
-class RefusedWrite final : public QObject
+class TestRefusedWrite final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -143,19 +166,19 @@ private Q_SLOTS:
     void stepwiseOperationEnds();
 
 private:
-    void prepare(AppUnderTest &app, Operation op);
-    void typeNewValues(AppUnderTest &app, Operation op);
-    void perform(AppUnderTest &app, Operation op);
-    QString memoryDisagrees(AppUnderTest &app, Operation op);
+    void prepare(MainWindowFixture &app, Operation op);
+    void typeNewValues(MainWindowFixture &app, Operation op);
+    void perform(MainWindowFixture &app, Operation op);
+    QString memoryDisagrees(MainWindowFixture &app, Operation op);
 };
 
-void RefusedWrite::initTestCase()
+void TestRefusedWrite::initTestCase()
 {
     if (!MountNamespace::isPrivate())
-        QSKIP("needs a private mount namespace (root, CAP_SYS_ADMIN)");
+        VANTRELO_SKIP_ALL("needs a private mount namespace (root, CAP_SYS_ADMIN)");
 }
 
-void RefusedWrite::prepare(AppUnderTest &app, Operation op)
+void TestRefusedWrite::prepare(MainWindowFixture &app, Operation op)
 {
     IniFile target = app.file(targetFile(op));
     for (const Expected &e : expectations(op))
@@ -178,7 +201,7 @@ void RefusedWrite::prepare(AppUnderTest &app, Operation op)
     }
 }
 
-void RefusedWrite::typeNewValues(AppUnderTest &app, Operation op)
+void TestRefusedWrite::typeNewValues(MainWindowFixture &app, Operation op)
 {
     switch (op) {
     case Operation::Names: {
@@ -211,7 +234,7 @@ void RefusedWrite::typeNewValues(AppUnderTest &app, Operation op)
     }
 }
 
-void RefusedWrite::perform(AppUnderTest &app, Operation op)
+void TestRefusedWrite::perform(MainWindowFixture &app, Operation op)
 {
     switch (op) {
     case Operation::Names:
@@ -231,7 +254,7 @@ void RefusedWrite::perform(AppUnderTest &app, Operation op)
 }
 
 // What the program holds in memory must be what the file holds, whichever value won.
-QString RefusedWrite::memoryDisagrees(AppUnderTest &app, Operation op)
+QString TestRefusedWrite::memoryDisagrees(MainWindowFixture &app, Operation op)
 {
     const IniFile vga = app.file(QStringLiteral("ConfigVGA"));
     const MatrixProfile &hd = app.form().context().hd;
@@ -259,7 +282,7 @@ QString RefusedWrite::memoryDisagrees(AppUnderTest &app, Operation op)
     return {};
 }
 
-void RefusedWrite::saveIsRefused_data()
+void TestRefusedWrite::saveIsRefused_data()
 {
     QTest::addColumn<Operation>("op");
     QTest::addColumn<Refusal>("refusal");
@@ -275,21 +298,21 @@ void RefusedWrite::saveIsRefused_data()
             QTest::addRow("%s, %s", opName, refusalName) << op << refusal;
 }
 
-void RefusedWrite::saveIsRefused()
+void TestRefusedWrite::saveIsRefused()
 {
     QFETCH(Operation, op);
     QFETCH(Refusal, refusal);
 
-    QTemporaryDir base;
-    const QString folder = base.filePath(QStringLiteral("settings"));
-    QVERIFY(QDir().mkpath(folder));
+    const MountTarget settings(QStringLiteral("settings"));
+    QVERIFY(settings.isValid());
+    const QString folder = settings.path();
     MountNamespace::Mount disk;
     MountNamespace::Mount readOnly;
     if (refusal != Refusal::ReadOnly)
         QVERIFY(disk.smallDisk(folder, 1024 * 1024));
-    const QString filler = QDir(folder).filePath(QStringLiteral("filler"));
+    const QString filler = settings.filePath(QStringLiteral("filler"));
 
-    AppUnderTest app(folder);
+    MainWindowFixture app(folder);
     prepare(app, op);
     app.start();
     app.prompts.shown.clear(); // no serial port here
@@ -350,7 +373,7 @@ void RefusedWrite::saveIsRefused()
     app.stop();
 }
 
-void RefusedWrite::planSaveIsRefused_data()
+void TestRefusedWrite::planSaveIsRefused_data()
 {
     QTest::addColumn<int>("newLines"); // 0: the plan the window starts with
     QTest::addColumn<bool>("leaveAPage");
@@ -360,26 +383,21 @@ void RefusedWrite::planSaveIsRefused_data()
 }
 
 // "保存方案" over an existing plan file on a disk that is full: the old plan stays whole.
-void RefusedWrite::planSaveIsRefused()
+void TestRefusedWrite::planSaveIsRefused()
 {
     QFETCH(int, newLines);
     QFETCH(bool, leaveAPage);
-    QTemporaryDir base;
-    const QString disk = base.filePath(QStringLiteral("plans"));
-    QVERIFY(QDir().mkpath(disk));
+    const MountTarget disk(QStringLiteral("plans"));
+    QVERIFY(disk.isValid());
     MountNamespace::Mount small;
-    QVERIFY(small.smallDisk(disk, 1024 * 1024));
-    const QString planPath = QDir(disk).filePath(QStringLiteral("巡检方案.TXT"));
+    QVERIFY(small.smallDisk(disk.path(), 1024 * 1024));
+    const QString planPath = disk.filePath(QStringLiteral("巡检方案.TXT"));
     QByteArray oldPlan;
     for (int n = 1; n <= 2000; ++n)
         oldPlan += QByteArray::number(n) + ",1>" + QByteArray::number(n % 256 + 1) + "\r\n";
-    {
-        QFile f(planPath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(oldPlan);
-    }
+    QVERIFY(writeFileBytes(planPath, oldPlan));
 
-    AppUnderTest app;
+    MainWindowFixture app;
     app.start();
     app.prompts.shown.clear();
     app.showTab(2);
@@ -389,22 +407,21 @@ void RefusedWrite::planSaveIsRefused()
         newPlan += QStringLiteral("%1,2,3>%2\n").arg(n).arg(n % 256 + 1);
     if (newLines > 0)
         app.find<QPlainTextEdit>(QStringLiteral("Memo1"))->setPlainText(newPlan);
-    QVERIFY(fillDisk(QDir(disk).filePath(QStringLiteral("filler")), leaveAPage));
+    QVERIFY(fillDisk(disk.filePath(QStringLiteral("filler")), leaveAPage));
     app.prompts.fileAnswer = planPath;
     app.click(QStringLiteral("Button2"));
 
-    QFile f(planPath);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray now = f.readAll();
+    QVERIFY(QFile::exists(planPath));
+    const QByteArray now = readFileBytes(planPath);
     QVERIFY2(now == oldPlan,
              qPrintable(QStringLiteral("the plan file now holds %1 bytes of %2")
                             .arg(now.size())
                             .arg(oldPlan.size())));
     QCOMPARE(app.prompts.errors(), QStringList {Messages::unableToWrite(planPath)});
-    QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2); // plan and filler
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // plan and filler
 }
 
-void RefusedWrite::stepwiseOperationEnds_data()
+void TestRefusedWrite::stepwiseOperationEnds_data()
 {
     QTest::addColumn<bool>("recall"); // else a block switch over the whole grid
     QTest::newRow("block switch") << false;
@@ -414,16 +431,16 @@ void RefusedWrite::stepwiseOperationEnds_data()
 // The route record of a block switch or a recall is committed behind the window. When the
 // folder turns read-only in the middle, the failure is reported once, the operation ends at its
 // next step, and memory, file and grid agree on the route record the disk holds.
-void RefusedWrite::stepwiseOperationEnds()
+void TestRefusedWrite::stepwiseOperationEnds()
 {
     QFETCH(bool, recall);
     using namespace LinkFaultKit;
     Pty pty;
     QVERIFY(pty.isValid());
-    QTemporaryDir base;
-    const QString folder = base.filePath(QStringLiteral("settings"));
-    QVERIFY(QDir().mkpath(folder));
-    AppUnderTest app(folder);
+    const MountTarget settings(QStringLiteral("settings"));
+    QVERIFY(settings.isValid());
+    const QString folder = settings.path();
+    MainWindowFixture app(folder);
     prepareFolder(app, pty.slavePath());
     IniFile save(app.path(QStringLiteral("Save")));
     for (int n = 1; n <= Outputs; ++n)
@@ -454,7 +471,7 @@ void RefusedWrite::stepwiseOperationEnds()
     const QString target = QFileInfo(app.path(QStringLiteral("ConfigVGA"))).absoluteFilePath();
     QTRY_VERIFY_WITH_TIMEOUT(!app.prompts.errors().isEmpty(), 10000);
     QTest::qWait(Outputs * 100 + 500); // the rest of the operation, had it gone on
-    received += drain(pty.masterFd());
+    received += pty.readAvailable();
     QCOMPARE(app.prompts.errors(), QStringList {Messages::unableToWrite(target)});
     const int sent = completeCommands(received, commands);
     QVERIFY2(sent >= 2 && sent < Outputs, received.constData());
@@ -468,8 +485,8 @@ int main(int argc, char **argv)
     // Before any thread exists: the mounts of this test stay inside this process.
     MountNamespace::enter();
     QApplication app(argc, argv);
-    RefusedWrite test;
-    return QTest::qExec(&test, argc, argv);
+    TestRefusedWrite test;
+    return TestSkip::exitCode(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_refusedwrite.moc"

@@ -1,6 +1,8 @@
 // The real executable on a Qt whose ICU opens no converter: it cannot convert GBK, so it must
 // refuse to start with one clear message and exit code 1, and write nothing at all, neither
 // in its own folder nor in the user's configuration folder.
+#include "ProgramCopy.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,7 +26,7 @@ QStringList everythingIn(const QString &path)
 
 } // namespace
 
-class WithoutGbk final : public QObject
+class TestWithoutGbk final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -32,28 +34,24 @@ private Q_SLOTS:
     void refusesToStart();
 };
 
-void WithoutGbk::refusesToStart_data()
+void TestWithoutGbk::refusesToStart_data()
 {
     QTest::addColumn<bool>("withoutConverters");
     QTest::newRow("with ICU's converters") << false;
     QTest::newRow("without them") << true;
 }
 
-void WithoutGbk::refusesToStart()
+void TestWithoutGbk::refusesToStart()
 {
     QFETCH(bool, withoutConverters);
     QTemporaryDir programDir;
     QTemporaryDir home;
-    const QString exe = programDir.filePath(QStringLiteral("vantrelo"));
-    QVERIFY(QFile::copy(QStringLiteral(VANTRELO_PATH), exe));
-    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    const QString exe = copyProgram(QStringLiteral(VANTRELO_PATH), programDir);
+    QVERIFY(!exe.isEmpty());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.remove(QStringLiteral("DISPLAY"));
     if (withoutConverters) {
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_ICU_CONVERTERS_PATH));
         // A sanitizer build wants its runtime first; the preloaded library comes before it.
@@ -86,5 +84,5 @@ void WithoutGbk::refusesToStart()
     QCOMPARE(everythingIn(home.path()), QStringList());
 }
 
-QTEST_GUILESS_MAIN(WithoutGbk)
+QTEST_GUILESS_MAIN(TestWithoutGbk)
 #include "tst_withoutgbk.moc"

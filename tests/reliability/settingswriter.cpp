@@ -1,8 +1,8 @@
 // Writes the settings of WriterPlan round after round, for ever, until it is killed. It goes
 // on from the round after the last one Config records as finished. With --behind the files
 // are committed by a SettingsWriter, as the program commits them.
-#include "IniFile.h"
 #include "SettingsWriter.h"
+#include "IniFile.h"
 #include "WriterPlan.h"
 
 #include <QCoreApplication>

@@ -1,45 +1,104 @@
 #include "MainWindowFixture.h"
 
+#include "FileBytes.h"
 #include "RoutingGridView.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
 
-MainWindowFixture::MainWindowFixture() = default;
+MainWindowFixture::MainWindowFixture(const QString &folder)
+{
+    if (folder.isEmpty()) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_folder = m_dir->path();
+    } else {
+        m_folder = folder;
+    }
+}
 
 MainWindowFixture::~MainWindowFixture()
 {
-    if (QMenu *menu = m_form ? m_form->findChild<QMenu *>(QStringLiteral("PM2")) : nullptr)
-        menu->hide();
-    m_form.reset();
+    stop();
+}
+
+QString MainWindowFixture::path(const QString &name) const
+{
+    return QDir(m_folder).filePath(name);
+}
+
+IniFile MainWindowFixture::file(const QString &name) const
+{
+    if (m_form)
+        m_form->flushSettings();
+    return IniFile(path(name));
 }
 
 QByteArray MainWindowFixture::fileBytes(const QString &name) const
 {
     if (m_form)
         m_form->flushSettings();
-    QFile f(m_dir.filePath(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readFileBytes(path(name));
 }
 
 bool MainWindowFixture::fileExists(const QString &name) const
 {
-    return QFile::exists(m_dir.filePath(name));
+    return QFile::exists(path(name));
+}
+
+void MainWindowFixture::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    if (!writeFileBytes(path(name), bytes))
+        qFatal("cannot write %s", qPrintable(path(name)));
 }
 
 MainWindow &MainWindowFixture::start(bool show)
 {
-    m_form = std::make_unique<MainWindow>(m_dir.path(), prompts, *hotKeyService,
+    QElapsedTimer clock;
+    clock.start();
+    m_form = std::make_unique<MainWindow>(m_folder, prompts, *hotKeyService,
                                           [this](int code) { exitCodes << code; });
+    m_startupMs = clock.elapsed();
     if (show) {
         m_form->show();
         if (!QTest::qWaitForWindowExposed(m_form.get()))
             qWarning("main window not exposed");
     }
     return *m_form;
+}
+
+void MainWindowFixture::stop()
+{
+    if (!m_form)
+        return;
+    if (auto *menu = m_form->findChild<QMenu *>(QStringLiteral("PM2")))
+        menu->hide();
+    m_form.reset();
+}
+
+void MainWindowFixture::click(const QString &buttonName)
+{
+    auto *button = find<QAbstractButton>(buttonName);
+    if (!button)
+        qFatal("no button %s", qPrintable(buttonName));
+    button->click();
+}
+
+QString MainWindowFixture::caption(const QString &buttonName) const
+{
+    auto *button = find<QAbstractButton>(buttonName);
+    return button ? button->text() : QString();
+}
+
+void MainWindowFixture::showTab(int index)
+{
+    find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(index);
 }
 
 RoutingGridView *MainWindowFixture::grid() const
@@ -86,4 +145,11 @@ void MainWindowFixture::chooseInput(int n)
         qFatal("input menu item %d missing", n);
     item->trigger();
     menu->hide();
+}
+
+void MainWindowFixture::switchBlock(int fromColumn, int fromRow, int toColumn, int toRow, int input)
+{
+    showTab(0);
+    dragCells(fromColumn, fromRow, toColumn, toRow);
+    chooseInput(input);
 }
