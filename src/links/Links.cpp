@@ -15,7 +15,7 @@
 class Links::Ticket final
 {
 public:
-    enum class Outcome { Pending, Done, Failed, Lost };
+    enum class Outcome { Pending, Done, Dropped, Failed, Lost };
 
     void finish(Outcome outcome, const QString &message)
     {
@@ -27,8 +27,9 @@ public:
         m_settled.notify_all();
     }
 
-    // Returns once the command was written or failed; throws what the sender must know.
-    void awaitAndThrow()
+    // Returns once the command was written (true), dropped unsent (false) or failed; throws
+    // what the sender must know.
+    bool awaitAndThrow()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_settled.wait(lock, [this] { return m_outcome != Outcome::Pending; });
@@ -36,6 +37,7 @@ public:
             throw LinkLost(m_message);
         if (m_outcome == Outcome::Failed)
             throw AppError(m_message);
+        return m_outcome == Outcome::Done;
     }
 
 private:
@@ -190,21 +192,29 @@ void Links::SendToLinks(const QByteArray &s)
 {
     if (s.isEmpty())
         return;
-    submit(s, false);
+    submit(s, false, {});
+}
+
+bool Links::sendIfWanted(const QByteArray &s, const std::function<bool()> &wanted)
+{
+    return submit(s, false, wanted);
 }
 
 void Links::writeSerial(const QByteArray &s)
 {
     if (QThread::currentThread() == thread() && !d->serial.isOpen())
         throw AppError(Messages::portNotOpen());
-    submit(s, true);
+    submit(s, true, {});
 }
 
-void Links::submit(const QByteArray &s, bool serialOnly)
+bool Links::submit(const QByteArray &s, bool serialOnly, const std::function<bool()> &wanted)
 {
     if (QThread::currentThread() == thread()) {
-        enqueue(Command {s, serialOnly, nullptr});
-        return;
+        if (wanted && !wanted())
+            return false;
+        if (!s.isEmpty() || serialOnly)
+            enqueue(Command {s, serialOnly, nullptr});
+        return true;
     }
     auto ticket = std::make_shared<Ticket>();
     // Settles the ticket when the queued call is dropped unrun (the links went first).
@@ -222,13 +232,18 @@ void Links::submit(const QByteArray &s, bool serialOnly)
     handoff->ticket = ticket;
     QMetaObject::invokeMethod(
         this,
-        [this, handoff, s, serialOnly] {
+        [this, handoff, s, serialOnly, wanted] {
             handoff->taken = true;
-            enqueue(Command {s, serialOnly, handoff->ticket});
+            if (wanted && !wanted())
+                handoff->ticket->finish(Ticket::Outcome::Dropped, QString());
+            else if (s.isEmpty() && !serialOnly)
+                handoff->ticket->finish(Ticket::Outcome::Done, QString());
+            else
+                enqueue(Command {s, serialOnly, handoff->ticket});
         },
         Qt::QueuedConnection);
     handoff.reset();
-    ticket->awaitAndThrow();
+    return ticket->awaitAndThrow();
 }
 
 void Links::enqueue(Command command)

@@ -24,8 +24,8 @@ class QTcpSocket;
 //
 // A link that fails while in use (device gone, peer reset) is closed at once, its state
 // signals are emitted and linkFailed() is emitted once with the error text. Data arriving
-// over TCP is read and discarded. Everything except SendToLinks, writeSerial, failureCount
-// and anyOpen is called on the UI thread only.
+// over TCP is read and discarded. Everything except SendToLinks, sendIfWanted, writeSerial,
+// failureCount and anyOpen is called on the UI thread only.
 class Links final : public QObject
 {
     Q_OBJECT
@@ -64,6 +64,12 @@ public:
     // further. A call from another thread waits for its command and throws LinkLost when
     // its write failed or the links were destroyed before it could run.
     void SendToLinks(const QByteArray &s);
+    // SendToLinks for a command that may no longer be wanted when its turn comes (a patrol
+    // stopped meanwhile): `wanted` is asked on the links' thread just before the command is
+    // queued there, so that a stop handled on that thread first keeps it off the wire. False
+    // when it was dropped so; an empty s writes nothing but is asked about all the same.
+    // `wanted` must be safe to call from the links' thread.
+    bool sendIfWanted(const QByteArray &s, const std::function<bool()> &wanted);
     // The serial port alone: throws AppError("Port Not Open") when it is closed (a call from
     // another thread learns it once its turn came). Callable from any thread.
     void writeSerial(const QByteArray &s);
@@ -91,8 +97,9 @@ private:
     struct Command;
     class Ticket;
     void countFailure(const QString &message);
-    // Queues a command from any thread; from another thread, waits for it.
-    void submit(const QByteArray &s, bool serialOnly);
+    // Queues a command from any thread, unless `wanted` (when given) says no; from another
+    // thread, waits for it. False when it was not wanted.
+    bool submit(const QByteArray &s, bool serialOnly, const std::function<bool()> &wanted);
     void enqueue(Command command);
     void pump();
     void writeToTcp();

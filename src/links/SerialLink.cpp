@@ -335,13 +335,22 @@ void SerialLink::write(const QByteArray &bytes, WriteDone done)
         return;
     }
     m_writeTimer.start(writeTimeoutMs(bytes.size()));
+    // QSerialPort only buffers the bytes and writes them once the event loop sees the device
+    // writable, after whatever else is waiting there (a repaint): handed to the device now,
+    // they leave at once. Inside bytesWritten QSerialPort goes on writing by itself when the
+    // signal returns, and a write of ours from there would lose the count of the next signal.
+    // A failure here is reported through errorOccurred like any other.
+    if (!m_inBytesWritten)
+        m_port.flush();
 }
 
 void SerialLink::onBytesWritten()
 {
     if (m_writeDone && !m_failurePending && m_port.bytesToWrite() == 0) {
         m_writeTimer.stop();
+        m_inBytesWritten = true;
         finishWrite(QString());
+        m_inBytesWritten = false;
     }
 }
 

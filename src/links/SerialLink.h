@@ -13,9 +13,10 @@
 
 // The serial port to the matrix. Lives on the UI thread; Links calls it only there.
 //
-// Writes go out through the event loop: write() hands the bytes to QSerialPort and returns;
-// the completion callback runs once all of them have left, or once the port failed or the
-// write timed out. Nothing here ever waits on the device.
+// write() hands the bytes to the device at once, as far as it takes them without waiting, and
+// returns; the rest go out through the event loop. The completion callback runs once all of
+// them have left, or once the port failed or the write timed out. Nothing here ever waits on
+// the device.
 //
 // QSerialPort reports an error for a read or write that merely would have blocked (errno
 // EAGAIN, EINTR, or none at all), and such an error is no loss: it is cleared and the port
@@ -75,6 +76,7 @@ private:
     QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
     bool m_failurePending = false;
     bool m_resumeQueued = false;
+    bool m_inBytesWritten = false; // in our bytesWritten slot, where the next write may start
     QElapsedTimer m_spuriousClock;
     int m_spuriousCount = 0;
     QString m_failure;

@@ -194,13 +194,28 @@ void TcpLink::write(const QByteArray &bytes, WriteDone done)
         return;
     }
     m_writeTimer.start(writeTimeoutMs);
+    // The socket only buffers the bytes until the event loop sees it writable: handed over
+    // now, they leave at once. Not from inside bytesWritten, where the socket goes on writing
+    // by itself and would not signal a nested write.
+    if (!m_inBytesWritten) {
+        m_flushing = true;
+        m_socket.flush();
+        m_flushing = false;
+    }
 }
 
 void TcpLink::onBytesWritten()
 {
+    if (m_flushing) {
+        // Signalled from inside write(): the caller hears of it later, as always.
+        QMetaObject::invokeMethod(this, &TcpLink::onBytesWritten, Qt::QueuedConnection);
+        return;
+    }
     if (m_writeDone && !m_failurePending && m_socket.bytesToWrite() == 0) {
         m_writeTimer.stop();
+        m_inBytesWritten = true;
         finishWrite(QString());
+        m_inBytesWritten = false;
     }
 }
 

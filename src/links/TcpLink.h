@@ -66,6 +66,8 @@ private:
     bool m_connecting = false;
     bool m_up = false;
     bool m_failurePending = false;
+    bool m_inBytesWritten = false; // in our bytesWritten slot, where the next write may start
+    bool m_flushing = false; // handing a write's bytes to the socket inside write()
     QString m_failure;
     QTimer m_connectTimer;
     QTimer m_writeTimer;

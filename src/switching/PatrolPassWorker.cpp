@@ -5,7 +5,6 @@
 #include "Links.h"
 #include "LiveControls.h"
 
-#include <QMetaObject>
 #include <QMutexLocker>
 
 #include <exception>
@@ -101,23 +100,11 @@ bool PatrolPassWorker::sendUnlessStopped(const QByteArray &bytes)
     // The stop is judged on the links' thread, which also handles the click on BtnGoon: a
     // command still waiting there when the operator stops the patrol is dropped, so nothing
     // goes out after the click.
-    bool sent = false;
-    std::exception_ptr failure;
-    const auto send = [&] {
-        if (!running())
-            return;
-        try {
-            m_links.SendToLinks(bytes);
-            sent = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    if (QThread::currentThread() == m_links.thread())
-        send();
-    else
-        QMetaObject::invokeMethod(&m_links, send, Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
-    return sent;
+    try {
+        return m_links.sendIfWanted(bytes, [this] { return running(); });
+    } catch (const LinkLost &) {
+        // The runner heard of the failure before this send did: with no link left it has
+        // stopped the patrol, otherwise the patrol goes on on the link still open.
+        return running();
+    }
 }

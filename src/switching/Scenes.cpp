@@ -27,6 +27,14 @@ Scenes::Scenes(AppContext &ctx)
 {
 }
 
+void Scenes::stop()
+{
+    m_stopRequested = true;
+    // The stop comes from the recall's own pause (the click on its stop button): the pause
+    // ends with it.
+    UiPause::interrupt();
+}
+
 MatrixProfile &Scenes::profile(MatrixProfile::Kind kind) const
 {
     return kind == MatrixProfile::Kind::HD ? m_ctx.hd : m_ctx.sd;
@@ -107,8 +115,24 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
         }
     } shown {m_progress, m_progress ? m_progress->begin(dims.outputs, [this] { stop(); }) : 0};
 
-    // Each output is due an interval after the one before, counted from the recall's start:
-    // the settings write and the send come out of the pause instead of adding to it.
+    // The entry an output is restored from and the input it is sent as, read ahead of the
+    // output's due time: reading them changes nothing, and the work left between the end of
+    // a pause and the send is then the same small amount for every output.
+    struct Ahead
+    {
+        QByteArray entry;
+        QByteArray input;
+    };
+    const auto readAhead = [&](int n) {
+        Ahead a;
+        a.entry = SceneSettings(m_ctx.SaveIni).entry(section, n);
+        a.input = hd ? hdInputFor(a.entry) : a.entry;
+        return a;
+    };
+    Ahead ahead = dims.outputs > 0 ? readAhead(1) : Ahead();
+
+    // Each output is due an interval after the one before, counted from the first output's
+    // start: the settings write and the send come out of the pause instead of adding to it.
     PaceClock pace;
     for (int n = 1; n <= dims.outputs; ++n) {
         if (m_stopRequested) {
@@ -121,9 +145,9 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
         }
         watch.check();
         records.check();
-        const QByteArray entry = SceneSettings(m_ctx.SaveIni).entry(section, n);
-        ProfileSettings(file).setRouteEntry(n, entry);
-        prof.RouteRecord[size_t(n - 1)] = entry;
+        const Ahead step = std::move(ahead);
+        ProfileSettings(file).setRouteEntry(n, step.entry);
+        prof.RouteRecord[size_t(n - 1)] = step.entry;
         if (hd)
             m_ctx.view.updateCell(n - 1);
 
@@ -131,8 +155,7 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
         // output restored but not sent, like a bad entry does.
         const int interval = toInt(Gbk::encode(m_ctx.view.intervalText(kind)));
 
-        const QByteArray input = hd ? hdInputFor(entry) : entry;
-        const SwitchCommand cmd = BuildSwitchCommand(prof, input, n);
+        const SwitchCommand cmd = BuildSwitchCommand(prof, step.input, n);
         if (cmd.form == SwitchCommand::Form::None)
             m_ctx.prompts.message(cmd.error);
         else
@@ -140,14 +163,12 @@ void Scenes::recall(MatrixProfile::Kind kind, const QString &section)
 
         if (m_progress)
             m_progress->advance(shown.id, n, dims.outputs);
-        // A stop ends the pause as well, so that the window is not held longer than it takes.
         const PaceClock::Clock::time_point due = pace.next(interval);
-        constexpr std::chrono::milliseconds Slice(20);
-        auto now = PaceClock::Clock::now();
-        do {
-            UiPause::waitUntil(std::min<PaceClock::Clock::time_point>(due, now + Slice));
-            now = PaceClock::Clock::now();
-        } while (now < due && !m_stopRequested);
+        if (n < dims.outputs)
+            ahead = readAhead(n + 1);
+        // A stop ends the pause as well, so that the window is not held longer than it takes.
+        if (!m_stopRequested)
+            UiPause::waitUntil(due);
     }
 
     if (hd)

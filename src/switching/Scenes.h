@@ -21,7 +21,7 @@ public:
     void setProgress(OperationProgress *progress) { m_progress = progress; }
     // Ends a running recall after the command being sent: the outputs restored so far stay,
     // the rest are left as they are, and the log says where the recall stopped.
-    void stop() { m_stopRequested = true; }
+    void stop();
 
     // Copies outputs 1..N of the profile's route record from its settings file to `section`.
     void save(MatrixProfile::Kind kind, const QString &section);

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <thread>
 
 namespace UiPause {
 
@@ -89,21 +90,38 @@ InputHolder &holder()
     return *instance;
 }
 
-void runFor(std::chrono::milliseconds span)
+// The event loop of the innermost pause, for interrupt().
+QEventLoop *runningLoop = nullptr;
+bool interrupted = false;
+
+// Runs the event loop for `span`; false when interrupt() ended it early.
+bool runFor(std::chrono::milliseconds span)
 {
-    const Hold hold;
     QEventLoop loop;
+    QEventLoop *const outer = runningLoop;
+    runningLoop = &loop;
+    interrupted = false;
     if (span.count() <= 0) {
         loop.processEvents();
-        return;
+    } else {
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(span);
+        loop.exec();
     }
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(span);
-    loop.exec();
+    runningLoop = outer;
+    const bool ended = interrupted;
+    interrupted = false;
+    return !ended;
 }
+
+// Timers of the event loop wake up to a millisecond late or more (the loop waits in whole
+// milliseconds and rounds up), and that lateness would show in the spacing of timed commands.
+// The loop therefore runs until this long before the due time, and the thread sleeps the
+// rest: a short, bounded wait on a clock, never on a device.
+constexpr std::chrono::microseconds SleepMargin(2000);
 } // namespace
 
 Hold::Hold()
@@ -136,14 +154,29 @@ void setTriage(Triage triage)
 
 void wait(int ms)
 {
+    const Hold hold;
     runFor(std::chrono::milliseconds(ms));
 }
 
-void waitUntil(std::chrono::steady_clock::time_point due)
+bool waitUntil(std::chrono::steady_clock::time_point due)
 {
-    // Rounded up to the timer's whole milliseconds, so that a pause never ends before its
-    // due time.
-    runFor(std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()));
+    using Clock = std::chrono::steady_clock;
+    const Hold hold;
+    const auto loopSpan
+        = std::chrono::floor<std::chrono::milliseconds>(due - SleepMargin - Clock::now());
+    if (!runFor(loopSpan))
+        return false;
+    if (Clock::now() < due)
+        std::this_thread::sleep_until(due);
+    return true;
+}
+
+void interrupt()
+{
+    if (!runningLoop)
+        return;
+    interrupted = true;
+    runningLoop->quit();
 }
 
 } // namespace UiPause

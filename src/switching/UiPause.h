@@ -13,9 +13,14 @@ class QObject;
 namespace UiPause {
 // Returns after `ms` milliseconds; a value of 0 or below still lets queued work run once.
 void wait(int ms);
-// Returns at `due` (at most a millisecond late); a due time already past still lets queued
-// work run once.
-void waitUntil(std::chrono::steady_clock::time_point due);
+// Returns at `due`, as close to it as the system's scheduling allows: the event loop runs
+// until shortly before, and the thread sleeps the last two milliseconds or less. A due time
+// already past (or that close) still lets queued work run once. False when interrupt() ended
+// the pause early.
+bool waitUntil(std::chrono::steady_clock::time_point due);
+// Ends the pause now running at once (from work that it carries out, such as the click on an
+// operation's stop button); nothing when no pause runs.
+void interrupt();
 
 // Holds user input for as long as it lives, across all the pauses of one operation: clicks and
 // keys on the program's windows, and whatever is handed to deliver(). When the outermost hold

@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-// The one sending rule: serial port first, then TCP, byte for byte, from any thread.
+// Sending: serial port first, then TCP, byte for byte, from any thread.
 class TestSending final : public QObject
 {
     Q_OBJECT
@@ -81,6 +81,57 @@ private Q_SLOTS:
         QCOMPARE(wired.peer.readAtLeast(259, 3000), all + "3V5");
         QCOMPARE(wired.pty.readFor(50), QByteArray());
         QCOMPARE(wired.peer.received(), all + "3V5");
+    }
+
+    // A command for an idle link is handed to the device before the sender goes on, not on a
+    // later turn of the event loop (after a repaint); the commands behind it wait until it has
+    // left, so all arrive whole and in order.
+    void idleLinkTakesTheCommandAtOnce()
+    {
+        WiredLinks wired;
+        QVERIFY(wired.openBoth());
+        wired.links.SendToLinks("1V1");
+        QCOMPARE(wired.links.serialPort()->bytesToWrite(), 0);
+        wired.links.SendToLinks("2V2");
+        wired.links.SendToLinks("3V3");
+        QCOMPARE(wired.pty.readAtLeast(9, 3000), QByteArray("1V12V23V3"));
+        QTRY_COMPARE(wired.peer.received(), QByteArray("1V12V23V3"));
+
+        wired.links.closeSerial();
+        wired.links.SendToLinks("4V4");
+        QCOMPARE(wired.links.tcpSocket()->bytesToWrite(), 0);
+        wired.links.SendToLinks("5V5");
+        QTRY_COMPARE(wired.peer.received(), QByteArray("1V12V23V34V45V5"));
+    }
+
+    // A sender on another thread whose command may no longer be wanted: the question is asked
+    // on the links' thread, and a command not wanted any more never reaches the wire.
+    void stillWantedIsAskedOnTheLinksThread_data()
+    {
+        QTest::addColumn<bool>("wanted");
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("wanted") << true << QByteArray("5V6");
+        QTest::newRow("no longer wanted") << false << QByteArray("5V6");
+        QTest::newRow("empty, wanted") << true << QByteArray();
+        QTest::newRow("empty, no longer wanted") << false << QByteArray();
+    }
+    void stillWantedIsAskedOnTheLinksThread()
+    {
+        QFETCH(bool, wanted);
+        QFETCH(QByteArray, command);
+        WiredLinks wired;
+        QVERIFY(wired.openSerial());
+        QThread *askedOn = nullptr;
+        bool sent = !wanted;
+        runOnWorker([&] {
+            sent = wired.links.sendIfWanted(command, [&] {
+                askedOn = QThread::currentThread();
+                return wanted;
+            });
+        });
+        QCOMPARE(askedOn, QThread::currentThread());
+        QCOMPARE(sent, wanted);
+        QCOMPARE(wired.pty.readFor(100), wanted ? command : QByteArray());
     }
 
     void nothingIsWrittenOrReported_data()

@@ -3,6 +3,7 @@
 #include "PatrolRunner.h"
 #include "Scenes.h"
 #include "SwitchingRig.h"
+#include "UiPause.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -81,6 +82,9 @@ private Q_SLOTS:
     void blockSwitchAbsorbsSlowSends();
     void recallAbsorbsSlowWork();
     void patrolAbsorbsSlowSendsAcrossPasses();
+    void uiPauseEndsAtItsDueTime_data();
+    void uiPauseEndsAtItsDueTime();
+    void uiPauseEndsWhenInterrupted();
 };
 
 void TestPace::dueTimes_data()
@@ -217,6 +221,44 @@ void TestPace::patrolAbsorbsSlowSendsAcrossPasses()
     const qint64 commands = received / 3;
     const qint64 limit = (commands - 1) * (Line + 10);
     QVERIFY2(span < limit, qPrintable(spanText(span, limit)));
+}
+
+void TestPace::uiPauseEndsAtItsDueTime_data()
+{
+    // How far ahead the due time lies: past, now, within and beyond the last stretch that
+    // the pause sleeps instead of running the event loop.
+    QTest::addColumn<int>("aheadUs");
+    QTest::newRow("past") << -5000;
+    QTest::newRow("now") << 0;
+    QTest::newRow("0.5 ms") << 500;
+    QTest::newRow("1.9 ms") << 1900;
+    QTest::newRow("2.5 ms") << 2500;
+    QTest::newRow("30 ms") << 30000;
+}
+
+void TestPace::uiPauseEndsAtItsDueTime()
+{
+    QFETCH(int, aheadUs);
+    bool queuedRan = false;
+    QTimer::singleShot(0, this, [&] { queuedRan = true; });
+    const Clock::time_point due = Clock::now() + std::chrono::microseconds(aheadUs);
+    QVERIFY(UiPause::waitUntil(due));
+    // Never early, and queued work runs in every pause, even one already due.
+    QVERIFY(Clock::now() >= due);
+    QVERIFY(queuedRan);
+}
+
+void TestPace::uiPauseEndsWhenInterrupted()
+{
+    QTimer::singleShot(20, this, [] { UiPause::interrupt(); });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!UiPause::waitUntil(Clock::now() + 20s));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // Nothing of the interrupt is left over for the next pause.
+    const Clock::time_point due = Clock::now() + 30ms;
+    QVERIFY(UiPause::waitUntil(due));
+    QVERIFY(Clock::now() >= due);
 }
 
 QTEST_MAIN(TestPace)

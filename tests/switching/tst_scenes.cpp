@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void savingOverAStoredSceneAsks();
     void recallShowsProgressAndStops();
     void inputDuringRecallWaitsForItsEnd();
+    void eachCommandLeavesBeforeTheRecallGoesOn();
+    void stopEndsTheRunningPause();
 };
 
 void TestScenes::buttonsAndLayout()
@@ -551,6 +554,50 @@ void TestScenes::inputDuringRecallWaitsForItsEnd()
     const QByteArray expected = QByteArray("0V10V20V30V4") + "7B7" + "5V10V20V30V4";
     QCOMPARE(rig.pty.readAtLeast(expected.size(), 5000), expected);
     QCOMPARE(rig.view.rebuilds.size(), 2);
+}
+
+void TestScenes::eachCommandLeavesBeforeTheRecallGoesOn()
+{
+    // A command left in the port's buffer would go out only once the pause's event loop got
+    // to it, after whatever waits there first (the repaint of the cell): its timing would
+    // depend on that work.
+    SwitchingRig rig;
+    QVERIFY(rig.openSerial());
+    rig.view.hd.interval = QStringLiteral("20");
+    OperationProgress progress;
+    QList<qint64> unsentAfterEachSend;
+    connect(&progress, &OperationProgress::changed, this, [&] {
+        if (progress.done() > 0)
+            unsentAfterEachSend << rig.links.serialPort()->bytesToWrite();
+    });
+    Scenes scenes(rig.ctx);
+    scenes.setProgress(&progress);
+    scenes.recall(MatrixProfile::Kind::HD, HdScene3);
+    QCOMPARE(unsentAfterEachSend, QList<qint64>(4, 0));
+    QCOMPARE(rig.pty.readAtLeast(12, 3000), QByteArray("0V10V20V30V4"));
+}
+
+void TestScenes::stopEndsTheRunningPause()
+{
+    SwitchingRig rig;
+    QVERIFY(rig.openSerial());
+    rig.view.hd.interval = QStringLiteral("20000");
+    OperationProgress progress;
+    Scenes scenes(rig.ctx);
+    scenes.setProgress(&progress);
+    rig.view.onUpdateCell = [&](int n) {
+        if (n == 0)
+            QTimer::singleShot(50, &progress, [&] { progress.stopAll(); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    scenes.recall(MatrixProfile::Kind::HD, HdScene3);
+    // Far less than the 20 s pause, however slow the machine.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(rig.pty.readFor(100), QByteArray("0V1"));
+    QCOMPARE(rig.view.logLines,
+             QList<QByteArray> {
+                 Gbk::encode(QStringLiteral("场景调用已停止：已调用1/4个输出，停于输出1之后"))});
 }
 
 QTEST_MAIN(TestScenes)
