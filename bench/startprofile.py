@@ -1,6 +1,7 @@
 """Where start-up time and memory go: one start of the program and one of the bare Qt window
-under strace (files opened), under perf (CPU samples by library) and, after the window is up,
-their memory by mapping (/proc/PID/smaps). Diagnostic figures: no verdicts."""
+under strace (files opened, and of them the font files and Qt plugins), under perf (CPU
+samples by library) and, after the window is up, their memory by mapping (/proc/PID/smaps)
+and the shared objects they have loaded. Diagnostic figures: no verdicts."""
 
 import collections
 import os
@@ -12,6 +13,7 @@ import time
 import benchlib as B
 
 SETTINGS_FILES = ("Config", "ConfigVGA", "Save")
+FONT_SUFFIXES = (".ttf", ".ttc", ".otf", ".pfb", ".pcf", ".pcf.gz", ".otc")
 
 
 def _argv(which, exe, folder):
@@ -25,6 +27,8 @@ def _opens(s, argv, cwd):
                     "timeout", "-s", "TERM", "2", ] + argv, cwd=cwd, env=s.env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
     total = settings = failed = 0
+    fonts = collections.Counter()
+    plugins = collections.Counter()
     with open(out) as f:
         for line in f:
             m = re.search(r'open(?:at)?\(.*?"([^"]*)"', line)
@@ -33,10 +37,18 @@ def _opens(s, argv, cwd):
             total += 1
             if " = -1 " in line:
                 failed += 1
-            if os.path.basename(m.group(1)) in SETTINGS_FILES and os.path.dirname(m.group(1)) == cwd:
+                continue
+            path = m.group(1)
+            if os.path.basename(path) in SETTINGS_FILES and os.path.dirname(path) == cwd:
                 settings += 1
+            # A font file opened more than once is parsed more than once.
+            if path.endswith(FONT_SUFFIXES):
+                fonts[os.path.basename(path)] += 1
+            if "/plugins/" in path and path.endswith(".so"):
+                plugins[path.split("/plugins/", 1)[1]] += 1
     os.unlink(out)
-    return {"opens": total, "failed_opens": failed, "settings_file_opens": settings}
+    return {"opens": total, "failed_opens": failed, "settings_file_opens": settings,
+            "font_files": sorted(fonts.items()), "qt_plugins": sorted(plugins)}
 
 
 def _cpu_by_library(s, argv, cwd):
@@ -66,7 +78,8 @@ def _memory_by_mapping(pid):
                 name = os.path.basename(parts[5]) if len(parts) > 5 else "[anon]"
             elif parts[0] == "Rss:":
                 rss[name] += int(parts[1])
-    return {"total_kb": sum(rss.values()), "top": rss.most_common(10)}
+    return {"total_kb": sum(rss.values()), "top": rss.most_common(10),
+            "shared_objects": sorted(n for n in rss if ".so" in n), "rss_kb": dict(rss)}
 
 
 def bench_startprofile(exe, args):
@@ -88,4 +101,10 @@ def bench_startprofile(exe, args):
             r["memory"] = _memory_by_mapping(p.pid)
             pty.close()
         res[which] = r
+    # What the program loads or holds that the bare window does not.
+    ours, bare = res["vantrelo"]["memory"], res["bare"]["memory"]
+    res["shared_objects_beyond_bare"] = sorted(set(ours["shared_objects"]) - set(bare["shared_objects"]))
+    res["rss_over_bare_kb"] = sorted(
+        ((n, kb - bare["rss_kb"].get(n, 0)) for n, kb in ours["rss_kb"].items()
+         if kb - bare["rss_kb"].get(n, 0) >= 64), key=lambda nk: -nk[1])
     return res

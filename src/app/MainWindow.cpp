@@ -34,10 +34,13 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMutexLocker>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -54,9 +57,10 @@ QString inputCountRangeMessage()
     return QStringLiteral("输入数量必须是1到256之间的整数！");
 }
 
-// The tabs are drawn as a row of buttons, each 200 x 30 with its border.
+// The tabs are drawn as a row of buttons, each 200 x 30 with its border. The sheet is the
+// tab bar's own: a sheet on the tab widget would style every widget of the four pages through
+// the style sheet engine, which makes building, polishing and laying them out slower.
 const char *const kTabStyle = R"(
-QTabWidget::pane { border: 1px solid #9a9a9a; top: -1px; }
 QTabBar::tab {
     width: 198px; height: 28px; padding: 0px; margin: 2px 4px 3px 0px;
     border: 1px solid #8c8c8c; border-radius: 3px;
@@ -68,6 +72,39 @@ QTabBar::tab:selected {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c5d5ea, stop:1 #e6eef8);
 }
 )";
+
+// The pane under the tabs: a 1 px grey border that overlaps the tab bar's last row, the page
+// inside it. Set on the tab widget alone, so the pages keep the application's style.
+class TabPaneStyle final : public QProxyStyle
+{
+public:
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget) const override
+    {
+        const auto *frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(option);
+        if (frame && frame->shape == QTabBar::RoundedNorth
+            && (element == SE_TabWidgetTabPane || element == SE_TabWidgetTabContents)) {
+            const int top = frame->tabBarSize.height() - 1;
+            const QRect pane(0, top, frame->rect.width(), frame->rect.height() - top);
+            return element == SE_TabWidgetTabPane ? pane : pane.adjusted(1, 1, -1, -1);
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_FrameTabWidget) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setPen(QColor(0x9a, 0x9a, 0x9a));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -222,12 +259,17 @@ QWidget *MainWindow::buildTabs()
 {
     m_pageControl = new QTabWidget(this);
     m_pageControl->setObjectName(QStringLiteral("PageControl1"));
-    m_pageControl->setStyleSheet(QString::fromLatin1(kTabStyle));
+    auto *paneStyle = new TabPaneStyle;
+    paneStyle->setParent(m_pageControl);
+    m_pageControl->setStyle(paneStyle);
+    m_pageControl->tabBar()->setStyleSheet(QString::fromLatin1(kTabStyle));
     m_pageControl->tabBar()->setExpanding(false);
 
     auto page = [this](const QString &name, const QString &caption, QWidget *content) {
         auto *sheet = new QWidget;
         sheet->setObjectName(name);
+        // The pages show the application's font, not the window's "宋体".
+        sheet->setFont(QApplication::font());
         auto *l = new QVBoxLayout(sheet);
         l->setContentsMargins(0, 0, 0, 0);
         content->setParent(sheet);

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void storedTab_data();
     void storedTab();
     void userTabChangeIsStored();
+    void tabsAndPagesKeepTheirLook();
     void hdSetButtonStoresLayoutAndNames();
     void hdRebuildRemovesOutputNamesBeyondTheGrid_data();
     void hdRebuildRemovesOutputNamesBeyondTheGrid();
@@ -213,6 +214,27 @@ void TestMainWindow::userTabChangeIsStored()
     QCOMPARE(f.config().ReadInteger(u("控制界面"), u("活动界面"), -9), 2);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     QCOMPARE(f.config().ReadInteger(u("控制界面"), u("活动界面"), -9), 0);
+}
+
+void TestMainWindow::tabsAndPagesKeepTheirLook()
+{
+    MainWindowFixture f;
+    f.start();
+    auto *tabs = f.find<QTabWidget>("PageControl1");
+    QTabBar *bar = tabs->tabBar();
+    // Each tab is a 200 x 30 button with its margins; the pages sit inside a 1 px pane that
+    // overlaps the bar's last row.
+    for (int i = 0; i < tabs->count(); ++i)
+        QCOMPARE(bar->tabRect(i).size(), QSize(204, 35));
+    const QWidget *page = tabs->currentWidget();
+    const QRect inTabs(page->mapTo(tabs, QPoint(0, 0)), page->size());
+    QCOMPARE(inTabs,
+             QRect(1, bar->height(), tabs->width() - 2, tabs->height() - bar->height() - 1));
+    // The window's "宋体" is for the strip and the tabs; the pages show the application font.
+    QCOMPARE(bar->font().family(), QStringLiteral("宋体"));
+    for (int i = 0; i < tabs->count(); ++i)
+        QCOMPARE(tabs->widget(i)->font(), QApplication::font());
+    QCOMPARE(f.grid()->font(), QApplication::font());
 }
 
 void TestMainWindow::hdSetButtonStoresLayoutAndNames()
