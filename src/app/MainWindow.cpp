@@ -294,8 +294,8 @@ QWidget *MainWindow::buildTabs()
     page(QStringLiteral("TabSheet4"), QStringLiteral("场景模式"), m_scenes);
 
     m_grid->installEventFilter(this);
-    if (QWidget *p4 = m_keypad->keypadFrame(); p4 && p4->parentWidget())
-        p4->parentWidget()->installEventFilter(this);
+    if (QWidget *keypadFrame = m_keypad->keypadFrame(); keypadFrame && keypadFrame->parentWidget())
+        keypadFrame->parentWidget()->installEventFilter(this);
     return m_pageControl;
 }
 
@@ -458,10 +458,10 @@ void MainWindow::placeControls()
     if (columns > 0 && rows > 0)
         m_grid->setCellSize(m_grid->width() / columns - 3, m_grid->height() / rows - 3);
 
-    if (QWidget *panel4 = m_keypad->keypadFrame()) {
-        if (const QWidget *page = panel4->parentWidget())
-            panel4->move((page->width() - panel4->width()) / 2,
-                         (page->height() - panel4->height()) / 2);
+    if (QWidget *keypadFrame = m_keypad->keypadFrame()) {
+        if (const QWidget *page = keypadFrame->parentWidget())
+            keypadFrame->move((page->width() - keypadFrame->width()) / 2,
+                              (page->height() - keypadFrame->height()) / 2);
     }
     // The scene groups follow their own page's size (ScenePage::resizeEvent).
 }

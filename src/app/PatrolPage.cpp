@@ -98,20 +98,20 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     , m_runner(new PatrolRunner(ctx.links, ctx.live, this))
     , m_digitFilter(new DigitKeyFilter(this))
 {
-    auto *group8 = new QGroupBox(QStringLiteral("通道巡检"), this);
-    group8->setObjectName(QStringLiteral("GroupBox8"));
-    auto *group9 = new QGroupBox(group8);
-    group9->setObjectName(QStringLiteral("GroupBox9"));
+    auto *patrolGroup = new QGroupBox(QStringLiteral("通道巡检"), this);
+    patrolGroup->setObjectName(QStringLiteral("GroupBox8"));
+    auto *controlsGroup = new QGroupBox(patrolGroup);
+    controlsGroup->setObjectName(QStringLiteral("GroupBox9"));
 
-    auto *label7 = new QLabel(QStringLiteral("间隔切换时间(毫秒ms计算)："), group9);
-    label7->setObjectName(QStringLiteral("Label7"));
-    auto *label8 = new QLabel(
+    auto *intervalLabel = new QLabel(QStringLiteral("间隔切换时间(毫秒ms计算)："), controlsGroup);
+    intervalLabel->setObjectName(QStringLiteral("Label7"));
+    auto *formatLabel = new QLabel(
         QStringLiteral("代码格式：（输入1,输入2,输入3,输入n>输出通道1）...（输入1,输入2,"
                        "输入3,输入n>输出通道N）"),
-        group9);
-    label8->setObjectName(QStringLiteral("Label8"));
+        controlsGroup);
+    formatLabel->setObjectName(QStringLiteral("Label8"));
 
-    m_sleepTime = new QComboBox(group9);
+    m_sleepTime = new QComboBox(controlsGroup);
     m_sleepTime->setObjectName(QStringLiteral("SleepTime"));
     m_sleepTime->setEditable(true);
     m_sleepTime->addItems({"100", "200", "500", "1000", "2000", "3000", "5000", "10000", "20000",
@@ -120,17 +120,17 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     m_sleepTime->setToolTip(QStringLiteral("请输入非零整数"));
     m_digitFilter->install(m_sleepTime);
 
-    m_runButton = makeButton("BtnGoon", IdleCaption, group9);
-    m_avModeButton = makeRadio("RadioButton3", QStringLiteral("AV"), "B", group9);
-    m_videoModeButton = makeRadio("RadioButton4", QStringLiteral("V/VGA"), "V", group9);
-    m_audioModeButton = makeRadio("RadioButton5", QStringLiteral("AUDIO"), "A", group9);
-    m_templateModeButton
-        = makeRadio("RadioButton6", QStringLiteral("第三方协议【请在设置①修改】"), "H", group9);
+    m_runButton = makeButton("BtnGoon", IdleCaption, controlsGroup);
+    m_avModeButton = makeRadio("RadioButton3", QStringLiteral("AV"), "B", controlsGroup);
+    m_videoModeButton = makeRadio("RadioButton4", QStringLiteral("V/VGA"), "V", controlsGroup);
+    m_audioModeButton = makeRadio("RadioButton5", QStringLiteral("AUDIO"), "A", controlsGroup);
+    m_templateModeButton = makeRadio("RadioButton6", QStringLiteral("第三方协议【请在设置①修改】"),
+                                     "H", controlsGroup);
     m_videoModeButton->setChecked(true);
-    auto *button2 = makeButton("Button2", QStringLiteral("保存方案"), group9);
-    auto *button3 = makeButton("Button3", QStringLiteral("调用方案"), group9);
+    auto *savePlanButton = makeButton("Button2", QStringLiteral("保存方案"), controlsGroup);
+    auto *loadPlanButton = makeButton("Button3", QStringLiteral("调用方案"), controlsGroup);
 
-    m_planText = new PlanEdit(group8);
+    m_planText = new PlanEdit(patrolGroup);
     m_planText->setObjectName(QStringLiteral("Memo1"));
     m_planText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_planText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -140,8 +140,8 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     m_planText->setPlainText(QStringLiteral("1,2>1\n3,4>2\n5,6>3\n7,8>4\n9,10>5\n11,12>6\n13,14>7\n"
                                             "15,16>8"));
 
-    auto *grid = new QGridLayout(group9);
-    grid->addWidget(label7, 0, 0);
+    auto *grid = new QGridLayout(controlsGroup);
+    grid->addWidget(intervalLabel, 0, 0);
     grid->addWidget(m_sleepTime, 0, 1);
     grid->addWidget(m_avModeButton, 0, 2);
     grid->addWidget(m_videoModeButton, 0, 3);
@@ -149,25 +149,25 @@ PatrolPage::PatrolPage(AppContext &ctx, QWidget *parent)
     grid->addWidget(m_templateModeButton, 0, 5);
     grid->setColumnStretch(6, 1);
     grid->addWidget(m_runButton, 0, 7);
-    grid->addWidget(button2, 0, 8);
-    grid->addWidget(button3, 0, 9);
-    grid->addWidget(label8, 1, 0, 1, 10);
+    grid->addWidget(savePlanButton, 0, 8);
+    grid->addWidget(loadPlanButton, 0, 9);
+    grid->addWidget(formatLabel, 1, 0, 1, 10);
 
-    m_status = new QLabel(group8);
+    m_status = new QLabel(patrolGroup);
     m_status->setObjectName(QStringLiteral("PatrolStatus"));
     m_status->setVisible(false);
 
-    auto *inner = new QVBoxLayout(group8);
-    inner->addWidget(group9);
+    auto *inner = new QVBoxLayout(patrolGroup);
+    inner->addWidget(controlsGroup);
     inner->addWidget(m_planText, 1);
     inner->addWidget(m_status);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(group8);
+    outer->addWidget(patrolGroup);
 
     connect(m_runButton, &QPushButton::clicked, this, [this] { toggleRun(); });
-    connect(button2, &QPushButton::clicked, this, [this] { savePlan(); });
-    connect(button3, &QPushButton::clicked, this, [this] { loadPlan(); });
+    connect(savePlanButton, &QPushButton::clicked, this, [this] { savePlan(); });
+    connect(loadPlanButton, &QPushButton::clicked, this, [this] { loadPlan(); });
     for (QRadioButton *radio :
          {m_avModeButton, m_videoModeButton, m_audioModeButton, m_templateModeButton}) {
         // A radio button checked by code runs the handler as a click does; a click on the
