@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -83,6 +85,66 @@ void PlanEdit::setCursorPosition(qsizetype pos, bool keepAnchor)
         m_anchor = m_cursor;
     m_typing = false;
     ensureCursorVisible();
+    restartBlink();
+    viewport()->update();
+}
+
+qsizetype PlanEdit::wordBoundary(qsizetype pos, bool forward) const
+{
+    const int line = m_plan.lineAt(pos);
+    const qsizetype start = m_plan.lineStart(line);
+    const QString text = m_plan.line(line);
+    qsizetype column = pos - start;
+    const auto isWord = [&text](qsizetype i) { return text.at(i).isLetterOrNumber(); };
+    if (forward) {
+        if (column >= text.size())
+            return std::min(pos + 1, m_plan.size());
+        while (column < text.size() && isWord(column))
+            ++column;
+        while (column < text.size() && !isWord(column))
+            ++column;
+    } else {
+        if (column == 0)
+            return std::max<qsizetype>(pos - 1, 0);
+        while (column > 0 && !isWord(column - 1))
+            --column;
+        while (column > 0 && isWord(column - 1))
+            --column;
+    }
+    return start + column;
+}
+
+void PlanEdit::offerSelection() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void PlanEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        offerSelection();
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void PlanEdit::restartBlink()
+{
+    m_cursorShown = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_blink.start(flash / 2, this);
+    else
+        m_blink.stop();
+}
+
+void PlanEdit::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_blink.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    m_cursorShown = !m_cursorShown;
     viewport()->update();
 }
 
@@ -234,6 +296,18 @@ void PlanEdit::keyPressEvent(QKeyEvent *event)
         setCursorPosition(0, is(QKeySequence::SelectStartOfDocument));
     } else if (is(QKeySequence::MoveToEndOfDocument) || is(QKeySequence::SelectEndOfDocument)) {
         setCursorPosition(m_plan.size(), is(QKeySequence::SelectEndOfDocument));
+    } else if (is(QKeySequence::MoveToNextWord) || is(QKeySequence::SelectNextWord)) {
+        setCursorPosition(wordBoundary(m_cursor, true), is(QKeySequence::SelectNextWord));
+    } else if (is(QKeySequence::MoveToPreviousWord) || is(QKeySequence::SelectPreviousWord)) {
+        setCursorPosition(wordBoundary(m_cursor, false), is(QKeySequence::SelectPreviousWord));
+    } else if (is(QKeySequence::DeleteStartOfWord)) {
+        if (!hasSelection())
+            m_anchor = wordBoundary(m_cursor, false);
+        replaceSelection(QString(), false);
+    } else if (is(QKeySequence::DeleteEndOfWord)) {
+        if (!hasSelection())
+            m_anchor = wordBoundary(m_cursor, true);
+        replaceSelection(QString(), false);
     } else if (event->key() == Qt::Key_Backspace) {
         if (!hasSelection() && m_cursor > 0)
             m_anchor = m_cursor - 1;
@@ -250,6 +324,9 @@ void PlanEdit::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    restartBlink();
+    if (event->modifiers() & Qt::ShiftModifier || is(QKeySequence::SelectAll))
+        offerSelection();
     event->accept();
 }
 
@@ -274,6 +351,12 @@ qsizetype PlanEdit::positionAt(const QPoint &point) const
 
 void PlanEdit::mousePressEvent(QMouseEvent *event)
 {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        setCursorPosition(positionAt(event->position().toPoint()));
+        insertPlainText(clipboard->text(QClipboard::Selection));
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -305,6 +388,7 @@ void PlanEdit::mouseDoubleClickEvent(QMouseEvent *event)
         ++to;
     m_anchor = start + from;
     setCursorPosition(start + to, true);
+    offerSelection();
 }
 
 void PlanEdit::contextMenuEvent(QContextMenuEvent *event)
@@ -365,7 +449,8 @@ void PlanEdit::paintEvent(QPaintEvent *)
             painter.setPen(highlightedText);
             painter.drawText(x0, baseline, part);
         }
-        if (hasFocus() && isEnabled() && m_cursor >= start && m_cursor <= start + whole.size()) {
+        if (m_cursorShown && hasFocus() && isEnabled() && m_cursor >= start
+            && m_cursor <= start + whole.size()) {
             const int x = left
                 + metrics.horizontalAdvance(
                     text.left(std::min<qsizetype>(m_cursor - start, reach)));
@@ -424,12 +509,14 @@ void PlanEdit::resizeEvent(QResizeEvent *event)
 void PlanEdit::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    restartBlink();
     viewport()->update();
 }
 
 void PlanEdit::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
     viewport()->update();
 }
 

@@ -3,13 +3,16 @@
 #include "PlanText.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 
 class QMenu;
 
 // A plain text editor over a PlanText, for plans of a hundred thousand lines: it lays out and
 // paints only the lines in view, and the text is the one PlanText a run shares. It types,
 // deletes, selects (mouse, Shift with the cursor keys, select all), cuts, copies, pastes,
-// undoes and scrolls as a plain text edit does; no wrapping, one font.
+// undoes and scrolls as a plain text edit does, with word moves (Ctrl+arrows, Ctrl+Backspace,
+// Ctrl+Delete), a blinking cursor and, on X11, middle-click paste of the selection; no
+// wrapping, one font.
 class PlanEdit final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -45,12 +48,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     // One change: `removed` at `pos` became `inserted`.
@@ -66,6 +71,13 @@ private:
     bool hasSelection() const { return m_anchor != m_cursor; }
     qsizetype positionAt(const QPoint &viewportPoint) const;
     void moveVertically(int lines, bool keepAnchor);
+    // Where Ctrl+Right (forward) or Ctrl+Left goes from pos: the start of the next word, or
+    // of the word the cursor is in or after; a line break counts as one step.
+    qsizetype wordBoundary(qsizetype pos, bool forward) const;
+    // Shows the cursor at once and blinks it at the desktop's rate while the editor has focus.
+    void restartBlink();
+    // Makes the selected text the X11 selection, for a middle-click paste elsewhere.
+    void offerSelection() const;
     void ensureCursorVisible();
     void updateScrollBars();
     int lineHeight() const;
@@ -78,4 +90,6 @@ private:
     bool m_typing = false; // the last edit was typed and the next typed one joins it
     QList<Edit> m_undo;
     QList<Edit> m_redo;
+    QBasicTimer m_blink;
+    bool m_cursorShown = true;
 };

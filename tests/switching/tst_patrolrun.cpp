@@ -425,6 +425,14 @@ void TestPatrolRun::memoEditing_data()
                                   << "5,12>";
     QTest::newRow("left ends a selection at its start")
         << "1>2" << 0 << QStringList {"Shift+Right", "Shift+Right", "Left", "'7"} << "71>2";
+    QTest::newRow("ctrl+right goes word by word, and over a line break")
+        << "12,34>5\n6>7" << 0
+        << QStringList {"Ctrl+Right", "'9", "Ctrl+Right", "Ctrl+Right", "Ctrl+Right", "'8"}
+        << "12,934>5\n86>7";
+    QTest::newRow("ctrl+left goes back to the word's start")
+        << "12,34>5" << 5 << QStringList {"Ctrl+Left", "'9", "Ctrl+Left", "'8"} << "12,8934>5";
+    QTest::newRow("ctrl+backspace and ctrl+delete remove a word")
+        << "12,34>56" << 5 << QStringList {"Ctrl+Backspace", "Ctrl+Delete"} << "12,56";
 }
 
 void TestPatrolRun::memoEditing()
