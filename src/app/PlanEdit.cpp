@@ -1,5 +1,8 @@
 #include "PlanEdit.h"
 
+#include "PlanEditAccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -13,6 +16,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -46,6 +50,7 @@ PlanEdit::PlanEdit(QWidget *parent)
     viewport()->setAutoFillBackground(true);
     setAttribute(Qt::WA_KeyCompression, false);
     updateScrollBars();
+    PlanEditAccessible::install();
 }
 
 int PlanEdit::lineHeight() const
@@ -87,6 +92,10 @@ void PlanEdit::setCursorPosition(qsizetype pos, bool keepAnchor)
     ensureCursorVisible();
     restartBlink();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, int(std::min<qsizetype>(m_cursor, INT_MAX)));
+        QAccessible::updateAccessibility(&moved);
+    }
 }
 
 qsizetype PlanEdit::wordBoundary(qsizetype pos, bool forward) const
@@ -187,6 +196,10 @@ void PlanEdit::apply(const Edit &edit, bool forward)
     const QString &out = forward ? edit.removed : edit.inserted;
     const QString &in = forward ? edit.inserted : edit.removed;
     m_plan.replace(edit.pos, out.size(), in);
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent changed(this, int(edit.pos), out, in);
+        QAccessible::updateAccessibility(&changed);
+    }
     m_cursor = m_anchor = edit.pos + in.size();
     m_column = -1;
     m_modified = true;

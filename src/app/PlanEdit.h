@@ -5,6 +5,8 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 
+#include <algorithm>
+
 class QMenu;
 
 // A plain text editor over a PlanText, for plans of a hundred thousand lines: it lays out and
@@ -30,6 +32,8 @@ public:
     void insertPlainText(const QString &text);
 
     qsizetype cursorPosition() const { return m_cursor; }
+    qsizetype selectionStart() const { return std::min(m_anchor, m_cursor); }
+    qsizetype selectionEnd() const { return std::max(m_anchor, m_cursor); }
     void setCursorPosition(qsizetype pos, bool keepAnchor = false);
     QString selectedText() const;
     void selectAll();

@@ -7,6 +7,7 @@
 #include "PlanEdit.h"
 #include "SwitchingRig.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void memoEditing_data();
     void memoEditing();
     void memoMouseAndScrolling();
+    void memoForAssistiveTechnology();
     void restorePatrolMode_data();
     void restorePatrolMode();
     void saveAndLoadPlan();
@@ -393,6 +395,45 @@ void TestPatrolRun::memoKeyFilter()
     r.sleepTime()->lineEdit()->clear();
     QTest::keyClicks(r.sleepTime()->lineEdit(), "2x0.");
     QCOMPARE(r.sleepTime()->currentText(), QStringLiteral("20."));
+}
+
+void TestPatrolRun::memoForAssistiveTechnology()
+{
+    PageRig r;
+    PlanEdit *memo = r.memo();
+    memo->setPlainText(QStringLiteral("1,2>1\n3>2"));
+    memo->setCursorPosition(2);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(memo);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().multiLine);
+    QVERIFY(accessible->state().editable);
+    QCOMPARE(accessible->text(QAccessible::Value), memo->toPlainText());
+
+    QAccessibleTextInterface *text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 9);
+    QCOMPARE(text->text(6, 9), QStringLiteral("3>2"));
+    QCOMPARE(text->cursorPosition(), 2);
+    text->setSelection(0, 6, 9);
+    QCOMPARE(memo->selectedText(), QStringLiteral("3>2"));
+    int from = -1;
+    int to = -1;
+    text->selection(0, &from, &to);
+    QCOMPARE(from, 6);
+    QCOMPARE(to, 9);
+
+    QAccessibleEditableTextInterface *editable = accessible->editableTextInterface();
+    QVERIFY(editable);
+    editable->insertText(0, QStringLiteral("9,"));
+    editable->deleteText(9, 10);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("9,1,2>1\n32"));
+    // A running patrol's plan is not changed from outside either.
+    memo->setEnabled(false);
+    QVERIFY(!accessible->state().editable);
+    editable->insertText(0, QStringLiteral("5"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("9,1,2>1\n32"));
 }
 
 void TestPatrolRun::memoEditing_data()
