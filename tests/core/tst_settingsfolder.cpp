@@ -104,7 +104,7 @@ void TestSettingsFolder::anotherUsersInstallIsNotUsed()
     QSKIP("users and file owners as this test needs them are those of a Unix system");
 #else
     if (::geteuid() != 0)
-        QFAIL("this test runs the program as other users and needs root to do so");
+        QSKIP("this case runs the program as other users and needs root to do so");
     QTemporaryDir base;
     QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
     const QString program = base.filePath(QStringLiteral("prog"));
