@@ -8,9 +8,9 @@
 
 class QMenu;
 
-// StringGrid2: one owner-drawn cell per HD output, two text lines per cell, a block of cells
-// dragged with the left button. The left release opens the input menu at the pointer, as
-// does a right click (which leaves the corners as they were).
+// The routing grid (objectName StringGrid2): one owner-drawn cell per HD output, two text lines per
+// cell, a block of cells dragged with the left button. The left release opens the input menu at the
+// pointer, as does a right click (which leaves the corners as they were).
 //
 // A press or release outside every cell counts as the nearest cell, so a block always lies
 // inside the grid.

@@ -37,7 +37,7 @@ public:
     // Puts a file in the folder as it is, before the window starts.
     void writeFile(const QString &name, const QByteArray &bytes) const;
 
-    // Builds MainWindow (its start-up runs) and, with `show`, shows it at its design size.
+    // Builds MainWindow (its start-up runs) and, with `show`, shows it at the size it opens with.
     MainWindow &start(bool show = true);
     // How long building the window took in the last start(), in milliseconds.
     qint64 startupMs() const { return m_startupMs; }
