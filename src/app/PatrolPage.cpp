@@ -58,7 +58,9 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
 }
 
 // Reading or compiling a large plan frees blocks in the arena of the thread that did it, which
-// malloc keeps for that thread: they go back to the system (from that thread, off the UI's).
+// malloc keeps for that thread, and a closed file dialog leaves about a megabyte of freed
+// blocks in the UI thread's: they go back to the system (trimming all arenas, off the UI
+// thread).
 void releaseFreedMemory()
 {
 #ifdef __GLIBC__
@@ -318,6 +320,7 @@ void PatrolPage::savePlan()
         ProgramSettings(m_ctx.ConfigIni).setPatrolInterval(Gbk::encode(m_sleepTime->currentText()));
         ProgramSettings(m_ctx.ConfigIni).setPatrolMode(m_patrolMode);
         const QString path = m_ctx.prompts.saveFile(planDialog());
+        runOffUiThread(releaseFreedMemory);
         if (path.isEmpty())
             return;
         PatrolPlan::saveFile(path, m_planText->plan());
@@ -331,8 +334,10 @@ void PatrolPage::loadPlan()
         m_patrolMode = ProgramSettings(m_ctx.ConfigIni).patrolMode();
         checkModeButton(m_patrolMode);
         const QString path = m_ctx.prompts.openFile(planDialog());
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            runOffUiThread(releaseFreedMemory);
             return;
+        }
         PlanText plan;
         runOffUiThread([&] {
             plan = PatrolPlan::loadFile(path);

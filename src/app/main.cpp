@@ -25,6 +25,11 @@ int main(int argc, char *argv[])
         Gbk::reportUnavailable();
         return 1;
     }
+    // Qt's regular expressions (file dialog name filters, MIME globs) are few and short: run
+    // interpreted, they spare the JIT compiler's code and its executable pages, some 300 KB of
+    // resident memory that the file dialog would otherwise leave behind.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT"))
+        qputenv("QT_ENABLE_REGEXP_JIT", "0");
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QSerialPortInfo>
 
 namespace {
@@ -18,7 +19,7 @@ QString forDisplay(QString text)
     return text;
 }
 
-QString runFileDialog(QWidget *parent, const FileDialogSpec &request, QFileDialog::AcceptMode mode)
+QString askForFile(QWidget *parent, const FileDialogSpec &request, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, QString(), request.folder);
     dialog.setAcceptMode(mode);
@@ -31,6 +32,16 @@ QString runFileDialog(QWidget *parent, const FileDialogSpec &request, QFileDialo
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+QString runFileDialog(QWidget *parent, const FileDialogSpec &request, QFileDialog::AcceptMode mode)
+{
+    const QString path = askForFile(parent, request, mode);
+    // The dialog's style pixmaps (its tree, header, combo boxes, buttons, icons) stay in the
+    // application's pixmap cache when it is gone, some 300 KB that nothing shows again soon;
+    // the main window draws again the few it uses, at its next paint.
+    QPixmapCache::clear();
+    return path;
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -236,6 +239,68 @@ private Q_SLOTS:
                                         {"flow", s.flowControl}};
         QCOMPARE(got.value(field), value);
         QCOMPARE(s.portName, SerialSettings().portName);
+    }
+
+    // The file dialog as the plan and log buttons ask for it: it opens in the requested
+    // folder with the requested filter and mode, and hands back what was typed (the default
+    // extension added on saving), or nothing when cancelled. Twice in a row, as the pixmaps
+    // the first one left are dropped when it closes.
+    void fileDialogThroughPrompts_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("open a plan") << false << "plan.TXT" << true << "plan.TXT";
+        QTest::newRow("open cancelled") << false << "plan.TXT" << false << "";
+        QTest::newRow("save, extension added") << true << "new" << true << "new.TXT";
+        QTest::newRow("save cancelled") << true << "new" << false << "";
+    }
+    void fileDialogThroughPrompts()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, typed);
+        QFETCH(bool, accept);
+        QFETCH(QString, returned);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile existing(folder.filePath(QStringLiteral("plan.TXT")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("1,2>1\n");
+        existing.close();
+        const FileDialogSpec spec {QStringLiteral("textFile(*.TXT)|*.TXT"),
+                                   QStringLiteral("巡检方案"), QStringLiteral("TXT"),
+                                   folder.path()};
+        QWidget main;
+        main.show();
+        QtPrompts prompts(&main);
+        for (int round = 0; round < 2; ++round) {
+            QString seenFolder;
+            QStringList seenFilters;
+            int seenMode = -1;
+            whenModal([&](QWidget *modal) {
+                auto *dialog = qobject_cast<QFileDialog *>(modal);
+                if (!dialog) {
+                    modal->close();
+                    return;
+                }
+                seenFolder = dialog->directory().absolutePath();
+                seenFilters = dialog->nameFilters();
+                seenMode = dialog->acceptMode();
+                if (!accept) {
+                    dialog->reject();
+                    return;
+                }
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                name->setText(typed);
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            const QString path = save ? prompts.saveFile(spec) : prompts.openFile(spec);
+            QCOMPARE(seenFolder, QDir(folder.path()).absolutePath());
+            QCOMPARE(seenFilters, QStringList {QStringLiteral("textFile(*.TXT)")});
+            QCOMPARE(seenMode, save ? int(QFileDialog::AcceptSave) : int(QFileDialog::AcceptOpen));
+            QCOMPARE(path, returned.isEmpty() ? QString() : folder.filePath(returned));
+        }
     }
 
     void setupDialogThroughPrompts_data()
