@@ -268,9 +268,9 @@ private Q_SLOTS:
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.write("1,2>1\n");
         existing.close();
-        const FileDialogSpec spec {QStringLiteral("textFile(*.TXT)|*.TXT"),
-                                   QStringLiteral("巡检方案"), QStringLiteral("TXT"),
-                                   folder.path()};
+        const FileDialogSpec request {QStringLiteral("textFile(*.TXT)|*.TXT"),
+                                      QStringLiteral("巡检方案"), QStringLiteral("TXT"),
+                                      folder.path()};
         QWidget main;
         main.show();
         QtPrompts prompts(&main);
@@ -295,7 +295,7 @@ private Q_SLOTS:
                 name->setText(typed);
                 QTest::keyClick(name, Qt::Key_Return);
             });
-            const QString path = save ? prompts.saveFile(spec) : prompts.openFile(spec);
+            const QString path = save ? prompts.saveFile(request) : prompts.openFile(request);
             QCOMPARE(seenFolder, QDir(folder.path()).absolutePath());
             QCOMPARE(seenFilters, QStringList {QStringLiteral("textFile(*.TXT)")});
             QCOMPARE(seenMode, save ? int(QFileDialog::AcceptSave) : int(QFileDialog::AcceptOpen));
