@@ -3,13 +3,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <QFontDatabase>
+#include <QFontMetrics>
+#else
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace Localisation {
 
@@ -45,6 +50,7 @@ QString sampleText()
         "打开串口关闭串口矩阵控制模拟键盘通道巡检场景模式切换发码间隔时间确定是否");
 }
 
+#ifdef Q_OS_WIN
 bool fontCoversText(const QString &text)
 {
     const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
@@ -62,6 +68,27 @@ bool fontCoversText(const QString &text)
     }
     return false;
 }
+#else
+bool fontCoversText(const QString &text)
+{
+    // Asked of fontconfig's cache, which Qt reads anyway: no font file is opened for the
+    // check, and the window loads only the font it draws with.
+    FcCharSet *wanted = FcCharSetCreate();
+    for (const char32_t c : text.toUcs4())
+        FcCharSetAddChar(wanted, c);
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcObjectSet *fields = FcObjectSetBuild(FC_FAMILY, static_cast<char *>(nullptr));
+    FcFontSet *fonts = FcFontList(nullptr, pattern, fields);
+    const bool covered = fonts && fonts->nfont > 0;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(fields);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(wanted);
+    return covered;
+}
+#endif
 
 QString missingFontNotice()
 {

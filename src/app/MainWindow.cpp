@@ -302,6 +302,10 @@ QWidget *MainWindow::buildTabs()
 void MainWindow::connectHandlers()
 {
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        // Nothing shows the scene buttons before their tab is chosen: they are made then,
+        // from the scene file as its store holds it at that moment.
+        if (m_pageControl->widget(index)->isAncestorOf(m_scenes))
+            m_scenes->createSceneButtons();
         if (!m_tabByCode)
             storeChosenTab(index);
     });
@@ -361,9 +365,6 @@ void MainWindow::startUp()
     setMinimumSize(1024, 710);
     // A fixed hot key that another program holds is named to the operator and left out.
     m_keypad->RegisterFixedHotKeys();
-    // The scene file's store was opened with the window: it reads the file when it changes
-    // and commits each write.
-    m_scenes->createSceneButtons();
     m_hdBox->edidButton()->setText(QStringLiteral("EDIE\r编辑"));
     // The profiles' lists are set by code: neither the interval handler nor anything else
     // writes to the files while they are shown.

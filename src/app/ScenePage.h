@@ -21,7 +21,7 @@ class ScenePage final : public QWidget
     Q_OBJECT
 public:
     explicit ScenePage(AppContext &ctx, QWidget *parent = nullptr);
-    // At start-up: the 120 scene buttons, made column by column.
+    // The 120 scene buttons, made column by column, once: when the page is first chosen.
     void createSceneButtons();
     // Where a recall shows its progress and can be stopped.
     void setProgress(OperationProgress *progress) { m_scenes.setProgress(progress); }

@@ -31,6 +31,14 @@ enum : quint32 {
 };
 } // namespace VirtualKey
 
+// A hot key to register: the name its id is the atom of, and the combination.
+struct HotKeyRequest
+{
+    QByteArray name;
+    quint32 modifiers = HotKeyMod::None;
+    quint32 virtualKey = 0;
+};
+
 // The operating system's service of system-wide hot keys. A registered hot key reaches this
 // program instead of the program that has the focus; each press is reported by
 // hotKeyPressed with the id it was registered under. Everything runs on the UI thread.
@@ -50,6 +58,10 @@ public:
     virtual bool registerHotKey(HotKeyId id, quint32 modifiers, quint32 virtualKey) = 0;
     // Releases the hot key; an id never registered is ignored.
     virtual void unregisterHotKey(HotKeyId id) = 0;
+    // Adds each request's atom and registers it; the ids in the order of the requests, 0 for
+    // one whose atom or combination was refused. One after the other unless the service can
+    // ask for them together.
+    virtual QList<HotKeyId> registerHotKeys(const QList<HotKeyRequest> &requests);
 
 Q_SIGNALS:
     void hotKeyPressed(HotKeyId id);

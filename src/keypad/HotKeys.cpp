@@ -21,6 +21,11 @@ void writeToStderr(const QString &line)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
+
+HotKeyRequest request(const HotKeyDef &def)
+{
+    return {def.name, def.modifiers, def.key};
+}
 } // namespace
 
 HotKeys::HotKeys(HotKeyService &service, Links &links, Prompts &prompts, KeypadDisplay &display,
@@ -38,22 +43,18 @@ HotKeys::HotKeys(HotKeyService &service, Links &links, Prompts &prompts, KeypadD
     connect(&m_service, &HotKeyService::serviceLost, this, &HotKeys::serviceLost);
 }
 
-HotKeyId HotKeys::AddHotKey(const QByteArray &name, quint32 key, quint32 modifiers)
-{
-    const HotKeyId id = m_service.addAtom(name);
-    if (id == 0 || !m_service.registerHotKey(id, modifiers, key))
-        return 0;
-    return id;
-}
-
 bool HotKeys::RegisterFixedHotKeys()
 {
     if (!m_service.available())
         return true;
     const auto &keys = HotKeyTable::fixedKeys();
+    QList<HotKeyRequest> requests;
+    for (const HotKeyDef &def : keys)
+        requests << request(def);
+    const QList<HotKeyId> ids = m_service.registerHotKeys(requests);
     QList<HotKeyDef> held;
     for (int i = 0; i < HotKeyTable::FixedCount; ++i) {
-        m_fixedIds[i] = AddHotKey(keys[i].name, keys[i].key, keys[i].modifiers);
+        m_fixedIds[i] = ids.value(i);
         if (m_fixedIds[i] == 0)
             held << keys[i];
     }
@@ -74,16 +75,20 @@ bool HotKeys::isRequiredKeypadKey(int index, bool numpad)
 bool HotKeys::RegisterKeypadHotKeys(QList<HotKeyDef> *refused)
 {
     const auto &rows = HotKeyTable::keypadKeys();
+    // All main keys first, then all numeric-keypad keys.
+    QList<HotKeyRequest> requests;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const KeypadHotKeyRow &row : rows)
+            requests << request(pass == 0 ? row.mainKey : row.numpadKey);
+    const QList<HotKeyId> ids = m_service.registerHotKeys(requests);
     QList<HotKeyDef> notHad;
     bool required = false;
-    // All main keys first, then all numeric-keypad keys.
     for (int pass = 0; pass < 2; ++pass) {
-        auto &ids = pass == 0 ? m_mainIds : m_numpadIds;
+        auto &keyIds = pass == 0 ? m_mainIds : m_numpadIds;
         for (int i = 0; i < HotKeyTable::KeypadCount; ++i) {
-            const HotKeyDef &def = pass == 0 ? rows[i].mainKey : rows[i].numpadKey;
-            ids[i] = AddHotKey(def.name, def.key, def.modifiers);
-            if (ids[i] == 0) {
-                notHad << def;
+            keyIds[i] = ids.value(pass * HotKeyTable::KeypadCount + i);
+            if (keyIds[i] == 0) {
+                notHad << (pass == 0 ? rows[i].mainKey : rows[i].numpadKey);
                 required = required || isRequiredKeypadKey(i, pass == 1);
             }
         }

@@ -28,9 +28,6 @@ public:
     HotKeys(HotKeyService &service, Links &links, Prompts &prompts, KeypadDisplay &display,
             HotKeyHost &host, QObject *parent = nullptr, ErrorLine errorLine = {});
 
-    // The atom of the name, registered as a hot key; 0 when the system refuses it.
-    HotKeyId AddHotKey(const QByteArray &name, quint32 key, quint32 modifiers);
-
     // Start-up: the 20 fixed hot keys in table order. A key that another program holds is
     // named on standard error and, once the event loop runs, in one message box; the
     // program goes on without it. true when all 20 are held, and where the desktop offers

@@ -86,6 +86,10 @@ std::unique_ptr<X11HotKeyService> X11HotKeyService::forApplication()
     auto *x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return nullptr;
+    // Qt reads its connection on a thread of its own and hands each event to the UI thread
+    // later; a press read here is handled as soon as the UI thread wakes.
+    if (auto own = connect(nullptr))
+        return own;
     const int screen = screenNumberOfDisplay(qgetenv("DISPLAY"));
     return std::unique_ptr<X11HotKeyService>(
         new X11HotKeyService(x11->connection(), screen, false));
@@ -210,34 +214,83 @@ QVector<quint16> X11HotKeyService::lockVariants(const Grab &grab) const
             quint16(grab.modifiers | lock | num)};
 }
 
-bool X11HotKeyService::registerHotKey(HotKeyId id, quint32 modifiers, quint32 virtualKey)
+X11HotKeyService::PendingGrabs X11HotKeyService::sendGrabs(HotKeyId id, quint32 modifiers,
+                                                           quint32 virtualKey)
 {
-    unregisterHotKey(id);
-    const QVector<Grab> grabs = grabsFor(modifiers, virtualKey);
-    QVector<xcb_void_cookie_t> cookies;
-    for (const Grab &g : grabs)
+    releaseGrabs(id);
+    PendingGrabs pending {id, grabsFor(modifiers, virtualKey), {}};
+    for (const Grab &g : std::as_const(pending.grabs))
         for (quint16 mods : lockVariants(g))
-            cookies.append(xcb_grab_key_checked(m_connection, 0, m_root, mods, g.keycode,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            pending.cookies.append(xcb_grab_key_checked(m_connection, 0, m_root, mods, g.keycode,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    return pending;
+}
+
+bool X11HotKeyService::settleGrabs(const PendingGrabs &pending)
+{
     // Every cookie is checked, so no error is left to surface later as a stray event.
     // BadAccess means another client holds the combination.
     bool refused = false;
-    for (const xcb_void_cookie_t &cookie : cookies) {
+    for (const xcb_void_cookie_t &cookie : pending.cookies) {
         if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
             refused = true;
             std::free(error);
         }
     }
-    if (refused) {
-        // Half a hot key is no hot key: release the variants that were granted.
-        ungrab(grabs);
-        xcb_flush(m_connection);
-    } else {
-        m_grabs.insert(id, grabs);
-    }
+    if (refused)
+        ungrab(pending.grabs); // half a hot key is no hot key
+    else
+        m_grabs.insert(pending.id, pending.grabs);
+    return !refused;
+}
+
+bool X11HotKeyService::registerHotKey(HotKeyId id, quint32 modifiers, quint32 virtualKey)
+{
+    const bool granted = settleGrabs(sendGrabs(id, modifiers, virtualKey));
+    xcb_flush(m_connection);
     if (m_ownConnection) // replies read above may have queued events behind them
         QTimer::singleShot(0, this, &X11HotKeyService::readOwnEvents);
-    return !refused;
+    return granted;
+}
+
+QList<HotKeyId> X11HotKeyService::registerHotKeys(const QList<HotKeyRequest> &requests)
+{
+    QVector<xcb_intern_atom_cookie_t> atomCookies;
+    atomCookies.reserve(requests.size());
+    for (const HotKeyRequest &r : requests)
+        atomCookies << xcb_intern_atom(m_connection, 0, quint16(r.name.size()), r.name.constData());
+    QList<HotKeyId> ids;
+    ids.reserve(requests.size());
+    for (const xcb_intern_atom_cookie_t &cookie : std::as_const(atomCookies)) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
+        ids << (reply ? reply->atom : 0);
+        std::free(reply);
+    }
+    QVector<PendingGrabs> pending;
+    QVector<int> slotOf; // the index in `ids` of each pending key
+    for (int i = 0; i < requests.size(); ++i) {
+        if (ids[i] == 0)
+            continue;
+        // The same name again: its earlier grabs are answered, then released by the new ones,
+        // as a second registration does.
+        for (int j = 0; j < pending.size(); ++j) {
+            if (pending[j].id == ids[i]) {
+                settleGrabs(pending[j]);
+                pending.remove(j);
+                slotOf.remove(j);
+                break;
+            }
+        }
+        pending << sendGrabs(ids[i], requests[i].modifiers, requests[i].virtualKey);
+        slotOf << i;
+    }
+    for (int j = 0; j < pending.size(); ++j)
+        if (!settleGrabs(pending[j]))
+            ids[slotOf[j]] = 0;
+    xcb_flush(m_connection);
+    if (m_ownConnection)
+        QTimer::singleShot(0, this, &X11HotKeyService::readOwnEvents);
+    return ids;
 }
 
 void X11HotKeyService::ungrab(const QVector<Grab> &grabs)
@@ -247,13 +300,18 @@ void X11HotKeyService::ungrab(const QVector<Grab> &grabs)
             xcb_ungrab_key(m_connection, g.keycode, m_root, mods);
 }
 
-void X11HotKeyService::unregisterHotKey(HotKeyId id)
+void X11HotKeyService::releaseGrabs(HotKeyId id)
 {
     const auto it = m_grabs.find(id);
     if (it == m_grabs.end())
         return;
     ungrab(*it);
     m_grabs.erase(it);
+}
+
+void X11HotKeyService::unregisterHotKey(HotKeyId id)
+{
+    releaseGrabs(id);
     xcb_flush(m_connection);
 }
 
@@ -261,10 +319,10 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray &eventType, void *mess
 {
     if (eventType != "xcb_generic_event_t")
         return false;
-    return handleEvent(static_cast<const xcb_generic_event_t *>(message));
+    return handleEvent(static_cast<const xcb_generic_event_t *>(message), false);
 }
 
-bool X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
+bool X11HotKeyService::handleEvent(const xcb_generic_event_t *event, bool reportAtOnce)
 {
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_MAPPING_NOTIFY) {
@@ -286,9 +344,13 @@ bool X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
             for (const Grab &g : it.value()) {
                 if (g.keycode == key->detail && g.modifiers == state
                     && (!g.needsNumLock || numLockOn || !m_numLockMask)) {
+                    const HotKeyId id = it.key();
+                    if (reportAtOnce) {
+                        Q_EMIT hotKeyPressed(id);
+                        return true;
+                    }
                     // Reported from the event loop, not from inside Qt's event reading: the
                     // handler may open a message box or close the main window.
-                    const HotKeyId id = it.key();
                     QMetaObject::invokeMethod(
                         this, [this, id] { Q_EMIT hotKeyPressed(id); }, Qt::QueuedConnection);
                     return true;
@@ -302,8 +364,16 @@ bool X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
 
 void X11HotKeyService::readOwnEvents()
 {
+    // Called by the event loop, so a press is reported at once; the handler may open a
+    // message box, whose loop calls this again for the events that come meanwhile.
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        handleEvent(event);
+        handleEvent(event, true);
         std::free(event);
+    }
+    // A connection the server has closed stays readable: it is no longer watched.
+    if (m_notifier && m_notifier->isEnabled() && xcb_connection_has_error(m_connection)) {
+        m_notifier->setEnabled(false);
+        m_grabs.clear();
+        Q_EMIT serviceLost();
     }
 }

@@ -21,8 +21,11 @@ class X11HotKeyService final : public HotKeyService, public QAbstractNativeEvent
 {
     Q_OBJECT
 public:
-    // On the application's own connection; null when the application runs on no X display.
-    // Key events then come through the application's native event filter.
+    // The application's hot keys; null when the application runs on no X display. They are
+    // grabbed on a connection of their own to the application's display (DISPLAY), whose
+    // events the UI thread reads as soon as they arrive; only when that connection cannot be
+    // made, on the application's connection, whose key events come through its native event
+    // filter.
     static std::unique_ptr<X11HotKeyService> forApplication();
 
     // On a connection of its own (a second instance, tests): it reads its events itself.
@@ -35,6 +38,9 @@ public:
     HotKeyId addAtom(const QByteArray &name) override;
     bool registerHotKey(HotKeyId id, quint32 modifiers, quint32 virtualKey) override;
     void unregisterHotKey(HotKeyId id) override;
+    // Every atom asked for, then every grab sent, before any answer is read: two round trips
+    // for the whole list.
+    QList<HotKeyId> registerHotKeys(const QList<HotKeyRequest> &requests) override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -49,12 +55,25 @@ private:
         bool needsNumLock;
     };
 
+    // The grabs of one key sent, their answers not yet read.
+    struct PendingGrabs
+    {
+        HotKeyId id;
+        QVector<Grab> grabs;
+        QVector<xcb_void_cookie_t> cookies;
+    };
+
     X11HotKeyService(xcb_connection_t *connection, int screen, bool ownConnection);
+    PendingGrabs sendGrabs(HotKeyId id, quint32 modifiers, quint32 virtualKey);
+    bool settleGrabs(const PendingGrabs &pending);
+    void releaseGrabs(HotKeyId id);
     void readModifierMapping();
     QVector<Grab> grabsFor(quint32 modifiers, quint32 virtualKey) const;
     QVector<quint16> lockVariants(const Grab &grab) const;
     void ungrab(const QVector<Grab> &grabs);
-    bool handleEvent(const xcb_generic_event_t *event);
+    // reportAtOnce: the event was read by this service itself, outside Qt's event reading, so
+    // the press is reported before the function returns.
+    bool handleEvent(const xcb_generic_event_t *event, bool reportAtOnce);
     void readOwnEvents();
 
     xcb_connection_t *m_connection;

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void auxiliaryWindows();
     void logWindowIsModeless();
     void namesDialogBuiltAtFirstOpening();
+    void sceneButtonsMadeWhenTheirTabIsChosen();
     void closeEndsWithExitCodeZero();
     void closeCommitsWhatIsPending();
     void refusedHotKeysLeaveStartUpGoingOn();
@@ -677,6 +678,27 @@ void TestMainWindow::logWindowIsModeless()
     QVERIFY(form5->isVisible());
     QVERIFY(form5->isWindow());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainWindow::sceneButtonsMadeWhenTheirTabIsChosen()
+{
+    MainWindowFixture f;
+    IniFile(f.path(QStringLiteral("Save"))).WriteString(u("高清场景1"), u("输出1"), "5");
+    f.start();
+    QVERIFY(!f.find<QPushButton>("LoadV1"));
+
+    f.showTab(3);
+    auto *load1 = f.find<QPushButton>("LoadV1");
+    QVERIFY(load1);
+    QCOMPARE(load1->toolTip(), QStringLiteral("1←5"));
+    QVERIFY(load1->font().bold());
+    QCOMPARE(f.form().findChildren<QPushButton *>(QRegularExpression("^(Save|Load)V?\\d+$")).size(),
+             120);
+    // Chosen again, the tab keeps its one set.
+    f.showTab(0);
+    f.showTab(3);
+    QCOMPARE(f.form().findChildren<QPushButton *>(QRegularExpression("^(Save|Load)V?\\d+$")).size(),
+             120);
 }
 
 void TestMainWindow::namesDialogBuiltAtFirstOpening()

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void keysReachTheProgramInEveryLockState_data();
     void keysReachTheProgramInEveryLockState();
     void secondCopyIsRefused();
+    void refusedVariantLeavesNothingHeld_data();
     void refusedVariantLeavesNothingHeld();
     void uncheckingReleasesTheKeys();
     void heldAltF4KeepsTheProgramRunning();
@@ -191,14 +192,34 @@ void TestX11HotKeys::secondCopyIsRefused()
     QVERIFY(m_rig->prompts.shown.isEmpty());
 }
 
+void TestX11HotKeys::refusedVariantLeavesNothingHeld_data()
+{
+    QTest::addColumn<bool>("together");
+    QTest::newRow("one key") << false;
+    QTest::newRow("in a list of keys") << true;
+}
+
 void TestX11HotKeys::refusedVariantLeavesNothingHeld()
 {
+    QFETCH(bool, together);
     // Another program holds just one lock variant of the key.
     const xcb_keycode_t one = m_other->keycodeOf(XK_1);
+    const xcb_keycode_t two = m_other->keycodeOf(XK_2);
     QVERIFY(m_other->grab(one, XCB_MOD_MASK_LOCK));
-    const HotKeyId id = m_rig->service->addAtom("HOTKEY_1");
-    QVERIFY(id != 0);
-    QVERIFY(!m_rig->service->registerHotKey(id, 0, '1'));
+    if (together) {
+        const QList<HotKeyId> ids = m_rig->service->registerHotKeys(
+            {{"HOTKEY_2", 0, '2'}, {"HOTKEY_1", 0, '1'}, {"HOTKEY_3", 0, '3'}});
+        QCOMPARE(ids.size(), 3);
+        QVERIFY(ids[0] != 0);
+        QCOMPARE(ids[1], HotKeyId(0));
+        QVERIFY(ids[2] != 0);
+        // The keys around the refused one are held.
+        QVERIFY(!m_other->grab(two, 0));
+    } else {
+        const HotKeyId id = m_rig->service->addAtom("HOTKEY_1");
+        QVERIFY(id != 0);
+        QVERIFY(!m_rig->service->registerHotKey(id, 0, '1'));
+    }
     m_other->ungrab(one, XCB_MOD_MASK_LOCK);
 
     // The variants that were granted went back: the other program gets all of them.
