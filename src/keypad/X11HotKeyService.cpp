@@ -57,6 +57,9 @@ KeySyms keySymsFor(quint32 vk)
     }
 }
 
+// The name of the X display an Xlib connection was opened on (defined last in the file).
+QByteArray displayNameOf(void *xlibDisplay);
+
 int screenNumberOfDisplay(const QByteArray &display)
 {
     int screen = 0;
@@ -87,10 +90,14 @@ std::unique_ptr<X11HotKeyService> X11HotKeyService::forApplication()
     if (!x11 || !x11->connection())
         return nullptr;
     // Qt reads its connection on a thread of its own and hands each event to the UI thread
-    // later; a press read here is handled as soon as the UI thread wakes.
-    if (auto own = connect(nullptr))
+    // later; a press read here is handled as soon as the UI thread wakes. The display is the
+    // application's own, also when it was named by -display rather than DISPLAY.
+    QByteArray display = displayNameOf(x11->display());
+    if (display.isEmpty())
+        display = qgetenv("DISPLAY");
+    if (auto own = connect(display.isEmpty() ? nullptr : display.constData()))
         return own;
-    const int screen = screenNumberOfDisplay(qgetenv("DISPLAY"));
+    const int screen = screenNumberOfDisplay(display);
     return std::unique_ptr<X11HotKeyService>(
         new X11HotKeyService(x11->connection(), screen, false));
 }
@@ -377,3 +384,14 @@ void X11HotKeyService::readOwnEvents()
         Q_EMIT serviceLost();
     }
 }
+
+// Last in the file: Xlib's macros (None, Bool, Status, ...) would clash with the names above.
+#include <X11/Xlib.h>
+
+namespace {
+QByteArray displayNameOf(void *xlibDisplay)
+{
+    return xlibDisplay ? QByteArray(XDisplayString(static_cast<Display *>(xlibDisplay)))
+                       : QByteArray();
+}
+} // namespace

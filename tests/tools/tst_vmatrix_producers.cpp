@@ -216,6 +216,7 @@ void TestVmatrixProducers::sceneRecall()
     m_fixture->dragCells(0, 0, 0, 0);
     m_fixture->chooseInput(3);
     QCOMPARE(m_matrix->commands(1), QByteArrayList {"[pty] route 3 -> 1 (video)"});
+    m_fixture->showTab(3);
     click("SaveV1");
     m_matrix->mark();
     click("LoadV1");
