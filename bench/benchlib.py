@@ -61,6 +61,17 @@ def display_base():
     return int(v) if v else None
 
 
+def end_xvfb(xvfb):
+    """Ends an X server of ours. One that does not end on SIGTERM within 10 s is killed: a
+    benchmark must never hang on its own server (one run did, once, with the disk loaded)."""
+    xvfb.terminate()
+    try:
+        xvfb.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        xvfb.kill()
+        xvfb.wait()
+
+
 def start_xvfb(size, number=None):
     """Starts Xvfb on display `number` (None: the first free one); returns (process, number)
     or (None, None) when that display is taken."""
@@ -77,7 +88,7 @@ def start_xvfb(size, number=None):
         num += chunk
     os.close(r)
     if not num.endswith(b"\n"):
-        xvfb.wait()
+        end_xvfb(xvfb)
         return None, None
     return xvfb, int(num.decode().strip())
 
@@ -132,8 +143,7 @@ class Session:
             os.kill(self.bus_pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        end_xvfb(self.xvfb)
         shutil.rmtree(self.home, ignore_errors=True)
 
     def __enter__(self):
