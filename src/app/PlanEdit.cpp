@@ -210,21 +210,21 @@ void PlanEdit::apply(const Edit &edit, bool forward)
 
 void PlanEdit::undo()
 {
-    if (m_undo.isEmpty())
-        return;
-    const Edit edit = m_undo.takeLast();
-    apply(edit, false);
-    m_redo.append(edit);
-    m_typing = false;
+    step(m_undo, m_redo, false);
 }
 
 void PlanEdit::redo()
 {
-    if (m_redo.isEmpty())
+    step(m_redo, m_undo, true);
+}
+
+void PlanEdit::step(QList<Edit> &from, QList<Edit> &to, bool forward)
+{
+    if (from.isEmpty())
         return;
-    const Edit edit = m_redo.takeLast();
-    apply(edit, true);
-    m_undo.append(edit);
+    const Edit edit = from.takeLast();
+    apply(edit, forward);
+    to.append(edit);
     m_typing = false;
 }
 

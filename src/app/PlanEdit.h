@@ -72,6 +72,8 @@ private:
 
     void replaceSelection(const QString &text, bool typed);
     void apply(const Edit &edit, bool forward);
+    // Undo (from the undo list to the redo list) or redo (the other way).
+    void step(QList<Edit> &from, QList<Edit> &to, bool forward);
     bool hasSelection() const { return m_anchor != m_cursor; }
     qsizetype positionAt(const QPoint &viewportPoint) const;
     void moveVertically(int lines, bool keepAnchor);

@@ -59,8 +59,8 @@ public:
     // Releases the hot key; an id never registered is ignored.
     virtual void unregisterHotKey(HotKeyId id) = 0;
     // Adds each request's atom and registers it; the ids in the order of the requests, 0 for
-    // one whose atom or combination was refused. One after the other unless the service can
-    // ask for them together.
+    // one whose atom or combination was refused. The names differ. One after the other unless
+    // the service can ask for them together.
     virtual QList<HotKeyId> registerHotKeys(const QList<HotKeyRequest> &requests);
 
 Q_SIGNALS:

@@ -254,14 +254,24 @@ bool X11HotKeyService::settleGrabs(const PendingGrabs &pending)
 bool X11HotKeyService::registerHotKey(HotKeyId id, quint32 modifiers, quint32 virtualKey)
 {
     const bool granted = settleGrabs(sendGrabs(id, modifiers, virtualKey));
-    xcb_flush(m_connection);
-    if (m_ownConnection) // replies read above may have queued events behind them
-        QTimer::singleShot(0, this, &X11HotKeyService::readOwnEvents);
+    finishRequests();
     return granted;
+}
+
+void X11HotKeyService::finishRequests()
+{
+    xcb_flush(m_connection);
+    if (m_ownConnection) // replies read while registering may have queued events behind them
+        QTimer::singleShot(0, this, &X11HotKeyService::readOwnEvents);
 }
 
 QList<HotKeyId> X11HotKeyService::registerHotKeys(const QList<HotKeyRequest> &requests)
 {
+    Q_ASSERT(std::all_of(requests.cbegin(), requests.cend(), [&](const HotKeyRequest &r) {
+        return std::count_if(requests.cbegin(), requests.cend(),
+                             [&](const HotKeyRequest &o) { return o.name == r.name; })
+            == 1;
+    }));
     QVector<xcb_intern_atom_cookie_t> atomCookies;
     atomCookies.reserve(requests.size());
     for (const HotKeyRequest &r : requests)
@@ -278,25 +288,13 @@ QList<HotKeyId> X11HotKeyService::registerHotKeys(const QList<HotKeyRequest> &re
     for (int i = 0; i < requests.size(); ++i) {
         if (ids[i] == 0)
             continue;
-        // The same name again: its earlier grabs are answered, then released by the new ones,
-        // as a second registration does.
-        for (int j = 0; j < pending.size(); ++j) {
-            if (pending[j].id == ids[i]) {
-                settleGrabs(pending[j]);
-                pending.remove(j);
-                slotOf.remove(j);
-                break;
-            }
-        }
         pending << sendGrabs(ids[i], requests[i].modifiers, requests[i].virtualKey);
         slotOf << i;
     }
     for (int j = 0; j < pending.size(); ++j)
         if (!settleGrabs(pending[j]))
             ids[slotOf[j]] = 0;
-    xcb_flush(m_connection);
-    if (m_ownConnection)
-        QTimer::singleShot(0, this, &X11HotKeyService::readOwnEvents);
+    finishRequests();
     return ids;
 }
 

@@ -39,7 +39,7 @@ public:
     bool registerHotKey(HotKeyId id, quint32 modifiers, quint32 virtualKey) override;
     void unregisterHotKey(HotKeyId id) override;
     // Every atom asked for, then every grab sent, before any answer is read: two round trips
-    // for the whole list.
+    // for the whole list. Each name comes once in the list.
     QList<HotKeyId> registerHotKeys(const QList<HotKeyRequest> &requests) override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -67,6 +67,9 @@ private:
     PendingGrabs sendGrabs(HotKeyId id, quint32 modifiers, quint32 virtualKey);
     bool settleGrabs(const PendingGrabs &pending);
     void releaseGrabs(HotKeyId id);
+    // After a registration: what was sent goes out, and events read with the answers are
+    // handled.
+    void finishRequests();
     void readModifierMapping();
     QVector<Grab> grabsFor(quint32 modifiers, quint32 virtualKey) const;
     QVector<quint16> lockVariants(const Grab &grab) const;
