@@ -10,10 +10,6 @@ QString escapeMnemonic(QString text)
 {
     return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
-QString unescapeMnemonic(QString text)
-{
-    return text.replace(QLatin1String("&&"), QLatin1String("&"));
-}
 } // namespace
 
 InputMenu::InputMenu(QWidget *parent)
@@ -24,50 +20,64 @@ InputMenu::InputMenu(QWidget *parent)
     m_group->setExclusive(true);
     m_renameItem = addAction(QStringLiteral("修改输入显示名称"));
     m_renameItem->setVisible(false);
+    // Made before the menu lays itself out for its first showing.
+    connect(this, &QMenu::aboutToShow, this, &InputMenu::makeItems);
 }
 
-void InputMenu::addItem(int n, const QByteArray &text)
+void InputMenu::makeItems()
 {
-    auto *action = new QAction(this);
-    action->setObjectName(QStringLiteral("InputV%1").arg(n));
-    action->setText(escapeMnemonic(Gbk::decode(text)));
-    action->setToolTip(QString::number(n));
-    action->setData(n);
-    action->setCheckable(true);
-    action->setVisible(false);
-    m_group->addAction(action);
-    addAction(action);
-    m_items[n - 1] = action;
-    connect(action, &QAction::triggered, this,
-            [this, n] { Q_EMIT inputChosen(hint(n), this->caption(n)); });
+    if (m_made)
+        return;
+    m_made = true;
+    for (int n = 1; n <= Count; ++n) {
+        auto *action = new QAction(this);
+        action->setObjectName(QStringLiteral("InputV%1").arg(n));
+        action->setText(escapeMnemonic(m_texts[n - 1]));
+        action->setToolTip(QString::number(n));
+        action->setData(n);
+        action->setCheckable(true);
+        action->setVisible(m_visible[n - 1]);
+        m_group->addAction(action);
+        addAction(action);
+        m_items[n - 1] = action;
+        connect(action, &QAction::triggered, this,
+                [this, n] { Q_EMIT inputChosen(hint(n), this->caption(n)); });
+    }
 }
 
-QAction *InputMenu::item(int n) const
+QAction *InputMenu::item(int n)
 {
-    return n >= 1 && n <= Count ? m_items[n - 1] : nullptr;
+    if (!inRange(n))
+        return nullptr;
+    makeItems();
+    return m_items[n - 1];
 }
 
 QByteArray InputMenu::caption(int n) const
 {
-    const QAction *a = item(n);
-    return a ? Gbk::encode(unescapeMnemonic(a->text())) : QByteArray();
+    return inRange(n) ? Gbk::encode(m_texts[n - 1]) : QByteArray();
 }
 
 void InputMenu::setCaption(int n, const QByteArray &caption)
 {
-    if (QAction *a = item(n))
-        a->setText(escapeMnemonic(Gbk::decode(caption)));
+    if (!inRange(n))
+        return;
+    m_texts[n - 1] = Gbk::decode(caption);
+    if (QAction *a = m_items[n - 1])
+        a->setText(escapeMnemonic(m_texts[n - 1]));
 }
 
 QByteArray InputMenu::hint(int n) const
 {
-    const QAction *a = item(n);
-    return a ? a->toolTip().toLatin1() : QByteArray();
+    return inRange(n) ? QByteArray::number(n) : QByteArray();
 }
 
 void InputMenu::setItemVisible(int n, bool visible)
 {
-    if (QAction *a = item(n))
+    if (!inRange(n))
+        return;
+    m_visible[n - 1] = visible;
+    if (QAction *a = m_items[n - 1])
         a->setVisible(visible);
 }
 

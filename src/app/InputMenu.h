@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMenu>
+#include <QString>
 
 #include <array>
 
@@ -12,6 +13,9 @@ class QActionGroup;
 // the radio items InputV1..InputV256. An item's caption is the HD input's display name (GBK),
 // its hint the input number sent in commands. Captions are shown as they are: an "&" in a
 // name is not taken as an accelerator mark.
+//
+// The menu holds the captions and which items show; the 256 actions are made when the menu
+// first opens (or an item is first asked for), so a start that never opens it builds none.
 class InputMenu final : public QMenu
 {
     Q_OBJECT
@@ -24,11 +28,11 @@ public:
     template<typename CaptionOf> void createItems(CaptionOf captionOf)
     {
         for (int n = 1; n <= Count; ++n)
-            addItem(n, captionOf(n));
+            setCaption(n, captionOf(n));
     }
-    bool hasItems() const { return m_items[0] != nullptr; }
 
-    QAction *item(int n) const; // n = 1..256, nullptr outside
+    // The action of item n (n = 1..256, nullptr outside); the items are made on the first call.
+    QAction *item(int n);
     QByteArray caption(int n) const;
     void setCaption(int n, const QByteArray &caption);
     QByteArray hint(int n) const;
@@ -41,9 +45,14 @@ Q_SIGNALS:
     void inputChosen(const QByteArray &hint, const QByteArray &caption);
 
 private:
-    void addItem(int n, const QByteArray &text);
+    static bool inRange(int n) { return n >= 1 && n <= Count; }
+    void makeItems();
 
     QAction *m_renameItem;
     QActionGroup *m_group;
+    // What the items show, kept here until they exist.
+    std::array<QString, Count> m_texts;
+    std::array<bool, Count> m_visible {};
     std::array<QAction *, Count> m_items {};
+    bool m_made = false;
 };

@@ -17,6 +17,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 // Every key has the same size, as on the matrix's front panel.
 constexpr int KeyWidth = 84;
@@ -82,6 +84,29 @@ KeypadPanel::KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys,
     , m_prompts(prompts)
     , m_mainWindow(mainWindow)
 {
+    m_hotKeyBox = new QCheckBox(QStringLiteral("使用电脑键盘快捷键控制"), this);
+    m_hotKeyBox->setObjectName(QStringLiteral("chk3"));
+    if (!hotKeys.available())
+        disableHotKeyBox(NullHotKeyService::unavailableText());
+    // Says which keys the desktop keeps for itself; hidden while it keeps none.
+    m_hotKeyNotice = new QLabel(this);
+    m_hotKeyNotice->setObjectName(QStringLiteral("chk3Notice"));
+    m_hotKeyNotice->setTextFormat(Qt::PlainText);
+    m_hotKeyNotice->hide();
+
+    m_logic = std::make_unique<KeypadLogic>(links, static_cast<KeypadDisplay &>(*this));
+    m_hotKeys
+        = std::make_unique<HotKeys>(hotKeys, links, prompts, static_cast<KeypadDisplay &>(*this),
+                                    static_cast<HotKeyHost &>(*this), this);
+    connect(m_hotKeyBox, &QCheckBox::toggled, this,
+            [this](bool checked) { m_hotKeys->hotKeyBoxToggled(checked); });
+    placeHotKeyBox();
+}
+
+KeypadPanel::~KeypadPanel() = default;
+
+void KeypadPanel::buildKeypad()
+{
     m_keypadFrame = new QFrame(this);
     m_keypadFrame->setObjectName(QStringLiteral("Panel4"));
     m_keypadFrame->setFrameShape(QFrame::Panel);
@@ -90,7 +115,7 @@ KeypadPanel::KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys,
     auto *outer = new QVBoxLayout(m_keypadFrame);
     outer->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
     outer->setSpacing(PanelMargin);
-    // The keypad never stretches: the main window only moves it.
+    // The keypad never stretches: the tab only moves it.
     outer->setSizeConstraint(QLayout::SetFixedSize);
     m_display = makeDisplay(m_keypadFrame);
     outer->addWidget(m_display);
@@ -129,28 +154,21 @@ KeypadPanel::KeypadPanel(Links &links, Prompts &prompts, HotKeyService &hotKeys,
             useComposedKeys();
     });
 
-    m_hotKeyBox = new QCheckBox(QStringLiteral("使用电脑键盘快捷键控制"), this);
-    m_hotKeyBox->setObjectName(QStringLiteral("chk3"));
-    if (!hotKeys.available())
-        disableHotKeyBox(NullHotKeyService::unavailableText());
-    // Says which keys the desktop keeps for itself; hidden while it keeps none.
-    m_hotKeyNotice = new QLabel(this);
-    m_hotKeyNotice->setObjectName(QStringLiteral("chk3Notice"));
-    m_hotKeyNotice->setTextFormat(Qt::PlainText);
-    m_hotKeyNotice->hide();
-
-    m_logic = std::make_unique<KeypadLogic>(links, static_cast<KeypadDisplay &>(*this));
-    m_hotKeys
-        = std::make_unique<HotKeys>(hotKeys, links, prompts, static_cast<KeypadDisplay &>(*this),
-                                    static_cast<HotKeyHost &>(*this), this);
-    connect(m_hotKeyBox, &QCheckBox::toggled, this,
-            [this](bool checked) { m_hotKeys->hotKeyBoxToggled(checked); });
-    // The keypad has its final size at once: the main window centres it before it is shown.
     outer->activate();
-    placeHotKeyBox();
+    showOnDisplay(std::exchange(m_unbuiltDisplayText, QString()));
+    placeKeypad();
+    m_keypadFrame->show();
 }
 
-KeypadPanel::~KeypadPanel() = default;
+QSize KeypadPanel::keypadSize()
+{
+    // A Panel frame is as wide as its line; the layout is the one buildKeypad makes.
+    constexpr int Frame = 1;
+    constexpr int GridWidth = KeypadKeys::Columns * KeyWidth + (KeypadKeys::Columns - 1) * KeySpacing;
+    constexpr int GridHeight = KeypadKeys::Rows * KeyHeight + (KeypadKeys::Rows - 1) * KeySpacing;
+    return {2 * (Frame + PanelMargin) + GridWidth,
+            2 * (Frame + PanelMargin) + DisplayHeight + PanelMargin + GridHeight};
+}
 
 bool KeypadPanel::RegisterFixedHotKeys()
 {
@@ -164,16 +182,31 @@ QWidget *KeypadPanel::keypadFrame() const
 
 QSize KeypadPanel::minimumSizeHint() const
 {
-    const QSize panel = m_keypadFrame->sizeHint();
+    const QSize panel = m_keypadFrame ? m_keypadFrame->sizeHint() : keypadSize();
     const QSize box = m_hotKeyBox->sizeHint();
     return {qMax(panel.width(), box.width()) + 2 * HotKeyBoxInset,
             panel.height() + box.height() + 3 * HotKeyBoxInset};
 }
 
+void KeypadPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_keypadFrame)
+        buildKeypad();
+}
+
 void KeypadPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeKeypad();
     placeHotKeyBox();
+}
+
+void KeypadPanel::placeKeypad()
+{
+    if (m_keypadFrame)
+        m_keypadFrame->move((width() - m_keypadFrame->width()) / 2,
+                            (height() - m_keypadFrame->height()) / 2);
 }
 
 void KeypadPanel::placeHotKeyBox()
@@ -209,19 +242,32 @@ void KeypadPanel::setPanelKeysEnabled(bool enabled)
         key->setEnabled(enabled);
 }
 
+QString KeypadPanel::displayText() const
+{
+    return m_display ? m_display->text() : m_unbuiltDisplayText;
+}
+
 QByteArray KeypadPanel::text() const
 {
-    return Gbk::encode(m_display->text());
+    return Gbk::encode(displayText());
 }
 
 void KeypadPanel::setText(const QByteArray &text)
 {
     const QString shown = Gbk::decode(text);
+    if (m_display)
+        showOnDisplay(shown);
+    else
+        m_unbuiltDisplayText = shown;
+}
+
+void KeypadPanel::showOnDisplay(const QString &text)
+{
     // Text wider than the display keeps its end, the key typed last, in view.
     const bool fits
-        = m_display->fontMetrics().horizontalAdvance(shown) <= m_display->contentsRect().width();
+        = m_display->fontMetrics().horizontalAdvance(text) <= m_display->contentsRect().width();
     m_display->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
-    m_display->setText(shown);
+    m_display->setText(text);
 }
 
 bool KeypadPanel::isHotKeyBoxChecked() const

@@ -19,8 +19,11 @@ class QLabel;
 class QRadioButton;
 
 // The content of the tab "模拟键盘" (TabSheet2): the keypad Panel4 and the check box chk3.
-// Panel4 has a fixed size and is placed by the main window (placeControls centres it); chk3
-// keeps to the bottom left of the tab.
+// Panel4 has a fixed size and stays centred in the tab; chk3 keeps to the bottom left of it.
+//
+// The hot keys work from start-up on, with chk3 and the display's text. The keypad's widgets
+// are built when the tab is first shown: until then the display's text is kept here, and the
+// built display shows it.
 //
 // The keys' panel codes are their hints: each key holds its code in the dynamic property
 // "hint" and has no tool tip, so the code is never shown. The radio buttons show their hints
@@ -36,13 +39,22 @@ public:
     // Start-up: the fixed hot keys. false when another program holds some of them: they are
     // named on standard error and in one message box, and the program goes on without them.
     bool RegisterFixedHotKeys();
+    // Panel4; nullptr until the tab is first shown.
     QWidget *keypadFrame() const;
+    // What the display Panel3 shows, or will show once it is built.
+    QString displayText() const;
     QSize minimumSizeHint() const override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildKeypad();
+    // Panel4's size, the same before it is built as after.
+    static QSize keypadSize();
+    void showOnDisplay(const QString &text);
+    void placeKeypad();
     void pressKey(QAbstractButton *key);
     void usePanelCodes();
     void useComposedKeys();
@@ -61,6 +73,7 @@ private:
 
     Prompts &m_prompts;
     QWidget *m_mainWindow;
+    QString m_unbuiltDisplayText; // the display's text while it is not built
     QFrame *m_keypadFrame = nullptr;
     QLabel *m_display = nullptr;
     QRadioButton *m_panelModeButton = nullptr;

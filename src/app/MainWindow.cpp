@@ -13,6 +13,7 @@
 #include "InputMenu.h"
 #include "KeypadPanel.h"
 #include "LinkPanel.h"
+#include "LogBacklog.h"
 #include "LogWindow.h"
 #include "PatrolPage.h"
 #include "ProfileBox.h"
@@ -137,11 +138,11 @@ MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeySe
 
     buildLayout();
     connectHandlers();
+    // The log window shows what the port received from the start on.
+    m_logBacklog = new LogBacklog(m_links, this);
     UiPause::setTriage(
         [this](QObject *receiver, QEvent *event) { return letsThroughHeldInput(receiver, event); });
     startUp();
-    if (m_startedUp)
-        createWindows();
     fitSmallScreen();
 }
 
@@ -294,8 +295,6 @@ QWidget *MainWindow::buildTabs()
     page(QStringLiteral("TabSheet4"), QStringLiteral("场景模式"), m_scenes);
 
     m_grid->installEventFilter(this);
-    if (QWidget *keypadFrame = m_keypad->keypadFrame(); keypadFrame && keypadFrame->parentWidget())
-        keypadFrame->parentWidget()->installEventFilter(this);
     return m_pageControl;
 }
 
@@ -344,11 +343,12 @@ void MainWindow::connectHandlers()
             edidPadDialog().exec();
     });
     connect(m_logButton, &QPushButton::clicked, this, [this] {
-        if (!m_logWindow)
+        if (!m_startedUp)
             return;
-        m_logWindow->show();
-        m_logWindow->raise();
-        m_logWindow->activateWindow();
+        LogWindow &window = logWindow();
+        window.show();
+        window.raise();
+        window.activateWindow();
     });
     connect(m_sdBox->codeButton(), &QToolButton::clicked, this, [this] {
         if (m_startedUp)
@@ -424,11 +424,17 @@ void MainWindow::settingsRefused(const QString &message)
     m_prompts.error(message);
 }
 
-void MainWindow::createWindows()
+// The dialogs read their settings when they open, so building them then shows the same;
+// nothing of them is drawn before that, and start-up does not wait for their widgets.
+LogWindow &MainWindow::logWindow()
 {
-    // The dialogs read their settings when they open, so building them then shows the same;
-    // nothing of them is drawn before that, and start-up does not wait for their widgets.
-    m_logWindow = new LogWindow(m_links, m_prompts, this);
+    if (!m_logWindow) {
+        m_logWindow = new LogWindow(m_links, m_prompts, this);
+        m_logBacklog->handTo(*m_logWindow);
+        delete m_logBacklog;
+        m_logBacklog = nullptr;
+    }
+    return *m_logWindow;
 }
 
 DisplayNamesDialog &MainWindow::displayNamesDialog()
@@ -452,33 +458,27 @@ EdidPadDialog &MainWindow::edidPadDialog()
     return *m_edidPad;
 }
 
-void MainWindow::placeControls()
+void MainWindow::fitGridCells()
 {
     const int columns = m_hdBox->shownColumns();
     const int rows = m_hdBox->shownRows();
     if (columns > 0 && rows > 0)
         m_grid->setCellSize(m_grid->width() / columns - 3, m_grid->height() / rows - 3);
-
-    if (QWidget *keypadFrame = m_keypad->keypadFrame()) {
-        if (const QWidget *page = keypadFrame->parentWidget())
-            keypadFrame->move((page->width() - keypadFrame->width()) / 2,
-                              (page->height() - keypadFrame->height()) / 2);
-    }
-    // The scene groups follow their own page's size (ScenePage::resizeEvent).
+    // The keypad and the scene groups follow their own page's size (their resizeEvent).
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeControls();
+    fitGridCells();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // A hidden tab page gets its size only when it is shown, so the controls are placed again
-    // then.
-    if (event->type() == QEvent::Resize && m_grid && m_keypad)
-        placeControls();
+    // A hidden tab page gets its size only when it is shown, so the grid's cells are sized
+    // again then.
+    if (event->type() == QEvent::Resize && m_grid)
+        fitGridCells();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -659,4 +659,6 @@ void MainWindow::appendLog(const QByteArray &line)
 {
     if (m_logWindow)
         m_logWindow->appendLog(line);
+    else
+        m_logBacklog->appendLog(line);
 }

@@ -32,6 +32,7 @@ class ScenePage;
 class DisplayNamesDialog;
 class CommandSettingsDialog;
 class EdidPadDialog;
+class LogBacklog;
 class LogWindow;
 class BlockSwitchWorker;
 
@@ -46,8 +47,8 @@ public:
     using ExitFunction = std::function<void(int)>;
     static void exitProcess(int code);
 
-    // Builds the window and runs startUp, then creates the log window (it collects the log
-    // and the received data while hidden). The three dialogs are built when first opened.
+    // Builds the window and runs startUp. The log window and the three dialogs are built when
+    // first opened; until then what the log window shows is gathered for it.
     MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeyService &hotKeys,
                ExitFunction exitFunction = &MainWindow::exitProcess, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -63,6 +64,7 @@ public:
     DisplayNamesDialog &displayNamesDialog();
     CommandSettingsDialog &commandSettingsDialog();
     EdidPadDialog &edidPadDialog();
+    LogWindow &logWindow();
     // Commits the settings writes still pending and returns when they are on disk.
     void flushSettings() { m_settingsWriter.flush(); }
 
@@ -90,7 +92,7 @@ private:
     void connectHandlers();
 
     void startUp();
-    void placeControls();
+    void fitGridCells();
     void storeChosenTab(int index);
     void storeInterval(QComboBox *changed);
     void applyHdLayout();
@@ -98,7 +100,6 @@ private:
     void switchBlockTo(const QByteArray &hint, const QByteArray &caption);
     // Which input goes through while an operation holds the window's input.
     bool letsThroughHeldInput(QObject *receiver, QEvent *event) const;
-    void createWindows();
     void fitSmallScreen();
     void settingsRefused(const QString &message);
 
@@ -134,6 +135,7 @@ private:
     KeypadPanel *m_keypad = nullptr;
     PatrolPage *m_patrol = nullptr;
     ScenePage *m_scenes = nullptr;
+    LogBacklog *m_logBacklog = nullptr;
     LogWindow *m_logWindow = nullptr;
     CommandSettingsDialog *m_commandSettings = nullptr;
     DisplayNamesDialog *m_displayNames = nullptr;

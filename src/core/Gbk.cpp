@@ -14,6 +14,23 @@ namespace Gbk {
 
 namespace {
 
+// GBK is ASCII below 0x80, byte for character: such text needs no converter.
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
 // Converting without a converter would give empty bytes, and those would be written as
 // settings. Start-up refuses before that; anything that still gets here is a programming error.
 void requireAvailable()
@@ -110,8 +127,8 @@ void reportUnavailable()
 QString decode(QByteArrayView bytes)
 {
     requireAvailable();
-    if (bytes.isEmpty())
-        return {};
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     if (bytes.size() <= std::numeric_limits<int>::max()) {
         const int size = int(bytes.size());
         const int n
@@ -146,6 +163,8 @@ static QString withoutSurrogatePairs(QStringView text)
 QByteArray encode(QStringView input)
 {
     requireAvailable();
+    if (isAscii(input))
+        return input.toLatin1();
     const QString copy = withoutSurrogatePairs(input);
     const QStringView text = copy;
     QByteArray out;
@@ -174,6 +193,8 @@ QByteArray encode(QStringView input)
 QString decode(QByteArrayView bytes)
 {
     requireAvailable();
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder("GBK");
     QString text = decoder(bytes.toByteArray() + '\n');
     text.chop(1);
@@ -183,6 +204,8 @@ QString decode(QByteArrayView bytes)
 QByteArray encode(QStringView text)
 {
     requireAvailable();
+    if (isAscii(text))
+        return text.toLatin1();
     QStringEncoder encoder("GBK");
     QByteArray bytes = encoder(text.toString() + u'\n');
     bytes.chop(1);

@@ -137,6 +137,9 @@ X11HotKeyService::~X11HotKeyService()
     m_notifier.reset();
     for (const auto &grabs : std::as_const(m_grabs))
         ungrab(grabs);
+    // The keys are free when this returns, for a program (or a second copy) that asks next.
+    if (!m_grabs.isEmpty())
+        waitForServer();
     xcb_flush(m_connection);
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
@@ -254,12 +257,21 @@ bool X11HotKeyService::settleGrabs(const PendingGrabs &pending)
 bool X11HotKeyService::registerHotKey(HotKeyId id, quint32 modifiers, quint32 virtualKey)
 {
     const bool granted = settleGrabs(sendGrabs(id, modifiers, virtualKey));
-    finishRequests();
+    finishRequests(!granted);
     return granted;
 }
 
-void X11HotKeyService::finishRequests()
+void X11HotKeyService::waitForServer()
 {
+    // The answer comes after the server has carried out every request sent before it.
+    std::free(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+void X11HotKeyService::finishRequests(bool releasedRefused)
+{
+    if (releasedRefused)
+        waitForServer();
     xcb_flush(m_connection);
     if (m_ownConnection) // replies read while registering may have queued events behind them
         QTimer::singleShot(0, this, &X11HotKeyService::readOwnEvents);
@@ -291,10 +303,14 @@ QList<HotKeyId> X11HotKeyService::registerHotKeys(const QList<HotKeyRequest> &re
         pending << sendGrabs(ids[i], requests[i].modifiers, requests[i].virtualKey);
         slotOf << i;
     }
-    for (int j = 0; j < pending.size(); ++j)
-        if (!settleGrabs(pending[j]))
+    bool refused = false;
+    for (int j = 0; j < pending.size(); ++j) {
+        if (!settleGrabs(pending[j])) {
             ids[slotOf[j]] = 0;
-    finishRequests();
+            refused = true;
+        }
+    }
+    finishRequests(refused);
     return ids;
 }
 

@@ -68,8 +68,11 @@ private:
     bool settleGrabs(const PendingGrabs &pending);
     void releaseGrabs(HotKeyId id);
     // After a registration: what was sent goes out, and events read with the answers are
-    // handled.
-    void finishRequests();
+    // handled. When a refused key was let go, the server has done so before this returns:
+    // another program that asks for the key next finds it free.
+    void finishRequests(bool releasedRefused);
+    // Returns once the server has carried out every request sent so far.
+    void waitForServer();
     void readModifierMapping();
     QVector<Grab> grabsFor(quint32 modifiers, quint32 virtualKey) const;
     QVector<quint16> lockVariants(const Grab &grab) const;

@@ -94,7 +94,7 @@ LogWindow::LogWindow(Links &links, Prompts &prompts, QWidget *parent)
     resize(932, 538);
 
     // Received data is shown while the window is hidden too.
-    connect(&m_links, &Links::serialReceived, this, &LogWindow::receive);
+    connect(&m_links, &Links::serialReceived, this, &LogWindow::appendReceived);
     connect(m_framer, &IdleGapFramer::frameReady, this, &LogWindow::showReceived);
 }
 
@@ -224,7 +224,7 @@ QString LogWindow::stampFor(const QDateTime &at) const
     return QLatin1Char('[') + at.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String("] ");
 }
 
-void LogWindow::receive(const QByteArray &bytes)
+void LogWindow::appendReceived(const QByteArray &bytes)
 {
     if (m_framing->isChecked())
         m_framer->push(bytes);

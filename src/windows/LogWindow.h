@@ -21,9 +21,10 @@ class QToolButton;
 
 // The log and serial debug assistant LogWindow: the block-switch command log, the bytes the
 // serial port receives, and a send box for ASCII or hex text that goes to the serial port.
-// It exists for the whole run and is shown without blocking the main window. A few extras
-// stay off until the operator turns them on, so the window first looks and works as it always
-// has: time stamps, framing of received data by an idle gap, keeping both columns in a file.
+// Once built it exists for the rest of the run, and is shown without blocking the main
+// window. A few extras stay off until the operator turns them on, so the window first looks
+// and works as it always has: time stamps, framing of received data by an idle gap, keeping
+// both columns in a file.
 class LogWindow final : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
 
     // One line of the command log (block switching hands its command texts here).
     void appendLog(const QByteArray &line);
+    // One receive of the serial port. The window takes the port's receives from its
+    // construction on; what came before is handed over through here.
+    void appendReceived(const QByteArray &bytes);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,7 +44,6 @@ protected:
 private:
     void buildLayout();
     QWidget *buildReceivePanel();
-    void receive(const QByteArray &bytes);
     void showReceived(const QByteArray &bytes, const QDateTime &arrived);
     QString stampFor(const QDateTime &at) const;
     void setFraming(bool on);

@@ -6,6 +6,9 @@
 #include "Gbk.h"
 #include "Lamp.h"
 #include "LineMonitorView.h"
+#include "Links.h"
+#include "LogWindow.h"
+#include "MainWindow.h"
 #include "Pty.h"
 #include "TcpPeer.h"
 
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -292,14 +296,22 @@ void TestLinkPanel::receivedBytesReachTheLogWindow()
     Pty pty;
     MainWindowFixture f;
     f.config().WriteString(u("串口设置"), u("串口"), pty.slavePath().toUtf8());
-    f.start();
-    QWidget *form5 = f.find<QWidget>("Form5");
-    auto *received = form5->findChild<LineMonitorView *>(QStringLiteral("mmo2"));
-    QVERIFY(received);
+    MainWindow &form = f.start();
+    // What comes before the window is first built is kept for it, one line per receive.
+    QSignalSpy receives(&form.context().links, &Links::serialReceived);
     pty.write(QByteArray("\x0d\x0a", 2));
-    // Shown while the window is hidden, in hex by default.
-    QTRY_COMPARE(received->toPlainText(), QStringLiteral("0D 0A"));
-    QVERIFY(!form5->isVisible());
+    QTRY_COMPARE(receives.size(), 1);
+    pty.write(QByteArray("\xff", 1));
+    QTRY_COMPARE(receives.size(), 2);
+    QVERIFY(!f.find<QWidget>("Form5"));
+    QWidget &form5 = form.logWindow();
+    auto *received = form5.findChild<LineMonitorView *>(QStringLiteral("mmo2"));
+    QVERIFY(received);
+    QCOMPARE(received->toPlainText(), QStringLiteral("0D 0A\nFF"));
+    // Then shown while the window is hidden, in hex by default.
+    pty.write(QByteArray("\x41", 1));
+    QTRY_COMPARE(received->toPlainText(), QStringLiteral("0D 0A\nFF\n41"));
+    QVERIFY(!form5.isVisible());
 }
 
 QTEST_MAIN(TestLinkPanel)

@@ -4,6 +4,7 @@
 
 #include "Gbk.h"
 #include "HotKeyService.h"
+#include "InputMenu.h"
 #include "Lamp.h"
 #include "MatrixProfile.h"
 #include "ProgramSettings.h"
@@ -42,9 +43,10 @@ QString u(const char *utf8)
 
 int visibleInputs(MainWindow &form)
 {
+    auto *menu = form.findChild<InputMenu *>(QStringLiteral("PM2"));
     int visible = 0;
     for (int n = 1; n <= 256; ++n)
-        if (form.findChild<QAction *>(QStringLiteral("InputV%1").arg(n))->isVisible())
+        if (menu->item(n)->isVisible())
             ++visible;
     return visible;
 }
@@ -594,12 +596,25 @@ void TestMainWindow::inputMenuCaptionsShownAsTheyAre()
     const QByteArray name = Gbk::encode(u("A&B 影碟"));
     form.setInputMenuCaption(5, name);
     QCOMPARE(form.inputMenuCaption(5), name);
-    auto *item = form.findChild<QAction *>(QStringLiteral("InputV5"));
+    auto *menu = f.find<InputMenu>("PM2");
+    // Nothing shows the items before the menu opens: they are made then, with the captions
+    // and the visibility they were given before.
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->caption(5), name);
+    menu->popup(form.mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    QAction *item = form.findChild<QAction *>(QStringLiteral("InputV5"));
+    QVERIFY(item);
     QCOMPARE(item->text(), u("A&&B 影碟")); // no accelerator mark
     QCOMPARE(item->toolTip(), QStringLiteral("5"));
     QVERIFY(item->isCheckable());
+    QCOMPARE(visibleInputs(form), 24);
+    // A caption changed once the items exist is shown at once.
+    form.setInputMenuCaption(5, Gbk::encode(u("机顶盒")));
+    QCOMPARE(item->text(), u("机顶盒"));
     // Item 0 is the hidden design-time entry.
-    const QList<QAction *> actions = f.find<QMenu>("PM2")->actions();
+    const QList<QAction *> actions = menu->actions();
     QCOMPARE(actions.size(), 257);
     QCOMPARE(actions.first()->text(), u("修改输入显示名称"));
     QVERIFY(!actions.first()->isVisible());
@@ -672,10 +687,11 @@ void TestMainWindow::logWindowIsModeless()
 {
     MainWindowFixture f;
     f.start();
-    QWidget *form5 = f.find<QWidget>("Form5");
-    QVERIFY(form5 && !form5->isVisible());
+    // Nothing shows the log window before the button opens it: it is built then.
+    QVERIFY(!f.find<QWidget>("Form5"));
     f.find<QPushButton>("btn2")->click();
-    QVERIFY(form5->isVisible());
+    QWidget *form5 = f.find<QWidget>("Form5");
+    QVERIFY(form5 && form5->isVisible());
     QVERIFY(form5->isWindow());
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -803,7 +819,8 @@ void TestMainWindow::refusedHotKeysLeaveStartUpGoingOn()
     // once which keys it does without.
     QVERIFY(f.exitCodes.isEmpty());
     QVERIFY(form.startedUp());
-    QVERIFY(f.find<QWidget>("Form5"));
+    f.find<QPushButton>("btn2")->click();
+    QVERIFY(f.find<QWidget>("Form5")->isVisible());
     QTRY_COMPARE(f.prompts.messages().size(), 1);
     QVERIFY2(f.prompts.messages().first().contains(QStringLiteral("Ctrl+1")),
              qPrintable(f.prompts.messages().first()));

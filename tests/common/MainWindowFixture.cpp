@@ -1,5 +1,8 @@
 #include "MainWindowFixture.h"
 
+#include "InputMenu.h"
+#include "LogWindow.h"
+
 #include "FileBytes.h"
 #include "RoutingGridView.h"
 
@@ -108,8 +111,9 @@ RoutingGridView *MainWindowFixture::grid() const
 
 QPlainTextEdit *MainWindowFixture::log() const
 {
-    QWidget *form5 = find<QWidget>(QStringLiteral("Form5"));
-    return form5 ? form5->findChild<QPlainTextEdit *>(QStringLiteral("mmo1")) : nullptr;
+    // Built as the log button builds it, without showing it.
+    return m_form ? m_form->logWindow().findChild<QPlainTextEdit *>(QStringLiteral("mmo1"))
+                  : nullptr;
 }
 
 QStringList MainWindowFixture::logLines() const
@@ -139,8 +143,8 @@ void MainWindowFixture::dragCells(int fromColumn, int fromRow, int toColumn, int
 
 void MainWindowFixture::chooseInput(int n)
 {
-    auto *menu = find<QMenu>(QStringLiteral("PM2"));
-    auto *item = m_form->findChild<QAction *>(QStringLiteral("InputV%1").arg(n));
+    auto *menu = find<InputMenu>(QStringLiteral("PM2"));
+    QAction *item = menu ? menu->item(n) : nullptr;
     if (!menu || !item)
         qFatal("input menu item %d missing", n);
     item->trigger();

@@ -37,6 +37,15 @@ void TestGbk::bothWays_data()
     QTest::newRow("Latin letter GBK holds") << QStringLiteral("é") << QByteArray("\xA8\xA6");
     QTest::newRow("euro, one byte") << QStringLiteral("€") << QByteArray("\x80");
     QTest::newRow("user-defined area") << QString(QChar(0xE4C6)) << QByteArray("\xA1\x40");
+    QByteArray ascii;
+    QString asciiText;
+    for (int c = 0; c < 0x80; ++c) {
+        ascii.append(char(c));
+        asciiText.append(QChar(c));
+    }
+    QTest::newRow("every ASCII character") << asciiText << ascii;
+    QTest::newRow("ASCII, then a byte above it") << (asciiText + QStringLiteral("€"))
+                                                 << (ascii + '\x80');
     QTest::newRow("NUL inside") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("中"))
                                 << QByteArray("a\0\xD6\xD0", 4);
 }

@@ -49,6 +49,9 @@ template<typename Service> struct KeypadRig final : WiredLinks
 
     // The tab's own controls, by the objectNames the settings know them by.
     QCheckBox *chk3() const { return panel->findChild<QCheckBox *>(QStringLiteral("chk3")); }
+    // Built when the tab is first shown.
     QLabel *panel3() const { return panel->findChild<QLabel *>(QStringLiteral("Panel3")); }
+    // What Panel3 shows, also while the keypad is not built.
+    QString displayText() const { return panel->displayText(); }
     QLabel *notice() const { return panel->findChild<QLabel *>(QStringLiteral("chk3Notice")); }
 };

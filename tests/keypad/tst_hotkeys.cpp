@@ -90,6 +90,7 @@ private Q_SLOTS:
     void dispatch_data();
     void dispatch();
     void sendsOnEveryLink();
+    void composedBeforeTheKeypadIsBuilt();
     void altF4ClosesMainWindow();
     void refusedFixedKey_data();
     void refusedFixedKey();
@@ -272,6 +273,27 @@ void TestHotKeys::sendsOnEveryLink()
         QVERIFY(m_rig->service->press(name));
     QCOMPARE(m_rig->pty.readAtLeast(4, 3000), QByteArray("12B5"));
     QCOMPARE(m_rig->peer.readAtLeast(4, 3000), QByteArray("12B5"));
+    QCOMPARE(m_rig->panel3()->text(), QString());
+}
+
+void TestHotKeys::composedBeforeTheKeypadIsBuilt()
+{
+    // The operator works on another tab: the keypad's widgets were never built.
+    m_rig->makePanel();
+    QVERIFY(m_rig->panel->RegisterFixedHotKeys());
+    QVERIFY(m_rig->service->press("HOTKEY_CapsLock"));
+    QVERIFY(m_rig->chk3()->isChecked());
+    for (const char *name : {"HOTKEY_1", "HOTKEY_2", "HOTKEY_AV"})
+        QVERIFY(m_rig->service->press(name));
+    QVERIFY(!m_rig->panel3());
+    QCOMPARE(m_rig->displayText(), QStringLiteral("12B"));
+    // The tab shown, its display shows what was composed, and the composing goes on.
+    m_rig->mainWindow->show();
+    QVERIFY(m_rig->panel3());
+    QCOMPARE(m_rig->panel3()->text(), QStringLiteral("12B"));
+    for (const char *name : {"HOTKEY_5", "HOTKEY_NunEnter"})
+        QVERIFY(m_rig->service->press(name));
+    QCOMPARE(m_rig->pty.readAtLeast(4, 3000), QByteArray("12B5"));
     QCOMPARE(m_rig->panel3()->text(), QString());
 }
 

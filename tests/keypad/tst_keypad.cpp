@@ -304,7 +304,7 @@ void TestKeypad::modeSwitchKeepsDisplay()
 
 void TestKeypad::longTextKeepsTheKeypadSize()
 {
-    // The main window centres Panel4 once per resize: a display that widened the keypad as
+    // The tab centres Panel4 once per resize: a display that widened the keypad as
     // the text grew would push it off centre and past the tab.
     const QSize keypad = m_rig->panel->keypadFrame()->size();
     QTest::mouseClick(m_rig->panel->findChild<QRadioButton *>("RadioButton2"), Qt::LeftButton);
@@ -355,12 +355,24 @@ void TestKeypad::chk3StaysBottomLeft()
 
 void TestKeypad::sizedBeforeShown()
 {
-    // The main window centres Panel4 from its size before anything is shown.
+    // The keypad is built when its tab is first shown; before that the tab already asks for
+    // the room the built keypad takes.
     KeypadPanel hidden(m_rig->links, m_rig->prompts, *m_rig->service, m_rig->mainWindow.get());
-    const QSize size = hidden.keypadFrame()->size();
-    QCOMPARE(size, m_rig->panel->keypadFrame()->size());
+    QVERIFY(!hidden.keypadFrame());
+    QVERIFY(!hidden.findChild<QLabel *>(QStringLiteral("Panel3")));
+    QCOMPARE(hidden.minimumSizeHint(), m_rig->panel->minimumSizeHint());
+    const QSize size = m_rig->panel->keypadFrame()->size();
     QVERIFY(size.width() >= 4 * key("1")->width());
     QVERIFY(size.height() >= 7 * key("1")->height() + m_rig->panel3()->height());
+
+    // Shown, it is built at once and centred in the tab.
+    hidden.resize(700, 640);
+    hidden.show();
+    QWidget *keypad = hidden.keypadFrame();
+    QVERIFY(keypad && keypad->isVisible());
+    QCOMPARE(keypad->size(), size);
+    QCOMPARE(keypad->geometry().center(), hidden.rect().center());
+    QVERIFY(hidden.findChild<QPushButton *>(keyNames().value("ENTER")));
 }
 
 QTEST_MAIN(TestKeypad)

@@ -133,7 +133,7 @@ void TestX11HotKeys::keysReachTheProgramInEveryLockState()
 
     xdotool({"KP_Divide", "v", "space", "7", "BackSpace", "1", "2", "b", "5", "KP_Enter"});
     QCOMPARE(m_rig->pty.readAtLeast(4, 5000), QByteArray("12B5"));
-    QTRY_COMPARE(m_rig->panel3()->text(), QString());
+    QTRY_COMPARE(m_rig->displayText(), QString());
 
     // The keypad digits and point count only with NumLock on, as on Windows.
     const QByteArray expected = num ? "3B4All" : "3B4V";
@@ -146,7 +146,7 @@ void TestX11HotKeys::keysReachTheProgramInEveryLockState()
     // Ctrl and Alt with digits are swallowed and do nothing.
     xdotool({"ctrl+1", "alt+8", "ctrl+0"});
     settle(*m_other);
-    QCOMPARE(m_rig->panel3()->text(), QString());
+    QCOMPARE(m_rig->displayText(), QString());
     QCOMPARE(m_rig->pty.readFor(100), QByteArray());
 
     // Nothing of it reached the window that has the focus (bar the modifier keys themselves).
@@ -239,7 +239,7 @@ void TestX11HotKeys::uncheckingReleasesTheKeys()
     m_other->pump();
     m_other->clearPressed();
     xdotool({"1"});
-    QTRY_COMPARE(m_rig->panel3()->text(), QStringLiteral("1"));
+    QTRY_COMPARE(m_rig->displayText(), QStringLiteral("1"));
     settle(*m_other);
     QVERIFY(m_other->pressed().isEmpty());
 
@@ -249,7 +249,7 @@ void TestX11HotKeys::uncheckingReleasesTheKeys()
     xdotool({"1", "space"});
     QTRY_VERIFY((m_other->pump(), m_other->pressed().size() == 2));
     QCOMPARE(m_other->pressed().first(), one);
-    QCOMPARE(m_rig->panel3()->text(), QStringLiteral("1"));
+    QCOMPARE(m_rig->displayText(), QStringLiteral("1"));
     // And another program may take the key now.
     QVERIFY(m_other->grab(one, 0));
     m_other->ungrab(one, 0);
@@ -273,7 +273,7 @@ void TestX11HotKeys::heldAltF4KeepsTheProgramRunning()
     QVERIFY2(notice->text().contains(QStringLiteral("Alt+F4")), qPrintable(notice->text()));
     xdotool({"3", "v", "KP_7", "KP_Enter"});
     QCOMPARE(m_rig->pty.readAtLeast(3, 5000), QByteArray("3V7"));
-    QTRY_COMPARE(m_rig->panel3()->text(), QString());
+    QTRY_COMPARE(m_rig->displayText(), QString());
     settle(*m_other);
     QVERIFY(m_other->pressed().isEmpty());
     // The other program still holds Alt+F4, and the main window stays.

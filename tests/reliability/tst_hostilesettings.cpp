@@ -1,5 +1,6 @@
 // Settings files made to hurt, in front of the whole program: it must start within a second
 // (measured generously here), correct what it cannot use, and go on working on top of them.
+#include "InputMenu.h"
 #include "Gbk.h"
 #include "HostileFiles.h"
 #include "MainWindowFixture.h"
@@ -147,7 +148,7 @@ void TestHostileSettings::startsAndCorrects()
     QVERIFY(inputCount >= 1);
     int visibleItems = 0;
     for (int n = 1; n <= 256; ++n) {
-        QAction *item = app.form().findChild<QAction *>(QStringLiteral("InputV%1").arg(n));
+        QAction *item = app.form().findChild<InputMenu *>(QStringLiteral("PM2"))->item(n);
         QVERIFY(item);
         visibleItems += item->isVisible();
         QVERIFY(item->text().size() <= 2047);
