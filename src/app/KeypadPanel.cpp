@@ -164,7 +164,8 @@ QSize KeypadPanel::keypadSize()
 {
     // A Panel frame is as wide as its line; the layout is the one buildKeypad makes.
     constexpr int Frame = 1;
-    constexpr int GridWidth = KeypadKeys::Columns * KeyWidth + (KeypadKeys::Columns - 1) * KeySpacing;
+    constexpr int GridWidth
+        = KeypadKeys::Columns * KeyWidth + (KeypadKeys::Columns - 1) * KeySpacing;
     constexpr int GridHeight = KeypadKeys::Rows * KeyHeight + (KeypadKeys::Rows - 1) * KeySpacing;
     return {2 * (Frame + PanelMargin) + GridWidth,
             2 * (Frame + PanelMargin) + DisplayHeight + PanelMargin + GridHeight};

@@ -58,27 +58,54 @@ QString inputCountRangeMessage()
     return QStringLiteral("输入数量必须是1到256之间的整数！");
 }
 
-// The tabs are drawn as a row of buttons, each 200 x 30 with its border. The sheet is the
-// tab bar's own: a sheet on the tab widget would style every widget of the four pages through
-// the style sheet engine, which makes building, polishing and laying them out slower.
-const char *const kTabStyle = R"(
-QTabBar::tab {
-    width: 198px; height: 28px; padding: 0px; margin: 2px 4px 3px 0px;
-    border: 1px solid #8c8c8c; border-radius: 3px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fefefe, stop:1 #dedede);
-}
-QTabBar::tab:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9eef5); }
-QTabBar::tab:selected {
-    border-color: #55739a;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c5d5ea, stop:1 #e6eef8);
-}
-)";
-
-// The pane under the tabs: a 1 px grey border that overlaps the tab bar's last row, the page
-// inside it. Set on the tab widget alone, so the pages keep the application's style.
-class TabPaneStyle final : public QProxyStyle
+// The look of the tab widget, set on it and on its tab bar alone, so the pages keep the
+// application's style (and no style sheet engine is involved: it would make building,
+// polishing and laying out slower).
+// - The tabs are a row of buttons, each 200 x 30 with its 1 px border and 3 px corners, 2 px
+//   of room above, 4 px to the right and 3 px below: a grey gradient, lighter under the mouse,
+//   blue for the chosen tab.
+// - The pane under them: a 1 px grey border that overlaps the tab bar's last row, the page
+//   inside it.
+class TabWidgetStyle final : public QProxyStyle
 {
 public:
+    static constexpr QMargins TabRoom {0, 2, 4, 3};
+    static constexpr QSize TabButton {200, 30};
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        if (type == CT_TabBarTab)
+            return TabButton.grownBy(TabRoom);
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        // The chosen tab's caption stays where the others' are.
+        if (metric == PM_TabBarTabShiftVertical || metric == PM_TabBarTabShiftHorizontal)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+        if (tab && element == CE_TabBarTabShape) {
+            drawTabButton(*tab, painter);
+            return;
+        }
+        if (tab && element == CE_TabBarTabLabel) {
+            QStyleOptionTab inside(*tab);
+            inside.rect = tab->rect.marginsRemoved(TabRoom).adjusted(1, 1, -1, -1);
+            QProxyStyle::drawControl(element, &inside, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
     QRect subElementRect(SubElement element, const QStyleOption *option,
                          const QWidget *widget) const override
     {
@@ -95,6 +122,8 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
+        if (element == PE_FrameTabBarBase)
+            return; // the pane's border is the line under the tabs
         if (element != PE_FrameTabWidget) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
@@ -103,6 +132,30 @@ public:
         painter->setPen(QColor(0x9a, 0x9a, 0x9a));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+private:
+    static void drawTabButton(const QStyleOptionTab &tab, QPainter *painter)
+    {
+        const bool chosen = tab.state & State_Selected;
+        const bool hovered = tab.state & State_MouseOver;
+        const QRectF button
+            = QRectF(tab.rect.marginsRemoved(TabRoom)).adjusted(0.5, 0.5, -0.5, -0.5);
+        QLinearGradient fill(button.topLeft(), button.bottomLeft());
+        fill.setColorAt(0,
+                        chosen        ? QColor(0xc5d5ea)
+                            : hovered ? QColor(0xffffff)
+                                      : QColor(0xfefefe));
+        fill.setColorAt(1,
+                        chosen        ? QColor(0xe6eef8)
+                            : hovered ? QColor(0xe9eef5)
+                                      : QColor(0xdedede));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(chosen ? QColor(0x55739a) : QColor(0x8c8c8c));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(button, 3, 3);
         painter->restore();
     }
 };
@@ -260,10 +313,11 @@ QWidget *MainWindow::buildTabs()
 {
     m_pageControl = new QTabWidget(this);
     m_pageControl->setObjectName(QStringLiteral("PageControl1"));
-    auto *paneStyle = new TabPaneStyle;
-    paneStyle->setParent(m_pageControl);
-    m_pageControl->setStyle(paneStyle);
-    m_pageControl->tabBar()->setStyleSheet(QString::fromLatin1(kTabStyle));
+    auto *tabStyle = new TabWidgetStyle;
+    tabStyle->setParent(m_pageControl);
+    m_pageControl->setStyle(tabStyle);
+    m_pageControl->tabBar()->setStyle(tabStyle);
+    m_pageControl->tabBar()->setAttribute(Qt::WA_Hover); // the tab under the mouse lights up
     m_pageControl->tabBar()->setExpanding(false);
 
     auto page = [this](const QString &name, const QString &caption, QWidget *content) {

@@ -264,8 +264,7 @@ bool X11HotKeyService::registerHotKey(HotKeyId id, quint32 modifiers, quint32 vi
 void X11HotKeyService::waitForServer()
 {
     // The answer comes after the server has carried out every request sent before it.
-    std::free(
-        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void X11HotKeyService::finishRequests(bool releasedRefused)

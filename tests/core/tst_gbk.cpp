@@ -44,8 +44,8 @@ void TestGbk::bothWays_data()
         asciiText.append(QChar(c));
     }
     QTest::newRow("every ASCII character") << asciiText << ascii;
-    QTest::newRow("ASCII, then a byte above it") << (asciiText + QStringLiteral("€"))
-                                                 << (ascii + '\x80');
+    QTest::newRow("ASCII, then a byte above it")
+        << (asciiText + QStringLiteral("€")) << (ascii + '\x80');
     QTest::newRow("NUL inside") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("中"))
                                 << QByteArray("a\0\xD6\xD0", 4);
 }

@@ -1,8 +1,8 @@
 // Settings files made to hurt, in front of the whole program: it must start within a second
 // (measured generously here), correct what it cannot use, and go on working on top of them.
-#include "InputMenu.h"
 #include "Gbk.h"
 #include "HostileFiles.h"
+#include "InputMenu.h"
 #include "MainWindowFixture.h"
 #include "MatrixProfile.h"
 #include "ProfileBox.h"
