@@ -26,9 +26,8 @@ InputMenu::InputMenu(QWidget *parent)
 
 void InputMenu::makeItems()
 {
-    if (m_made)
+    if (m_items[0])
         return;
-    m_made = true;
     for (int n = 1; n <= Count; ++n) {
         auto *action = new QAction(this);
         action->setObjectName(QStringLiteral("InputV%1").arg(n));

@@ -53,6 +53,5 @@ private:
     // What the items show, kept here until they exist.
     std::array<QString, Count> m_texts;
     std::array<bool, Count> m_visible {};
-    std::array<QAction *, Count> m_items {};
-    bool m_made = false;
+    std::array<QAction *, Count> m_items {}; // all null until they are made
 };

@@ -192,7 +192,7 @@ MainWindow::MainWindow(const QString &settingsFolder, Prompts &prompts, HotKeySe
     buildLayout();
     connectHandlers();
     // The log window shows what the port received from the start on.
-    m_logBacklog = new LogBacklog(m_links, this);
+    m_logBacklog = std::make_unique<LogBacklog>(m_links);
     UiPause::setTriage(
         [this](QObject *receiver, QEvent *event) { return letsThroughHeldInput(receiver, event); });
     startUp();
@@ -478,19 +478,18 @@ void MainWindow::settingsRefused(const QString &message)
     m_prompts.error(message);
 }
 
-// The dialogs read their settings when they open, so building them then shows the same;
-// nothing of them is drawn before that, and start-up does not wait for their widgets.
 LogWindow &MainWindow::logWindow()
 {
     if (!m_logWindow) {
         m_logWindow = new LogWindow(m_links, m_prompts, this);
         m_logBacklog->handTo(*m_logWindow);
-        delete m_logBacklog;
-        m_logBacklog = nullptr;
+        m_logBacklog.reset();
     }
     return *m_logWindow;
 }
 
+// The dialogs read their settings when they open, so building them then shows the same;
+// nothing of them is drawn before that, and start-up does not wait for their widgets.
 DisplayNamesDialog &MainWindow::displayNamesDialog()
 {
     if (!m_displayNames)

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DigitKeyFilter;
 class HotKeyService;
@@ -135,7 +136,7 @@ private:
     KeypadPanel *m_keypad = nullptr;
     PatrolPage *m_patrol = nullptr;
     ScenePage *m_scenes = nullptr;
-    LogBacklog *m_logBacklog = nullptr;
+    std::unique_ptr<LogBacklog> m_logBacklog; // until the log window is built
     LogWindow *m_logWindow = nullptr;
     CommandSettingsDialog *m_commandSettings = nullptr;
     DisplayNamesDialog *m_displayNames = nullptr;

@@ -1,5 +1,6 @@
 #include "Gbk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -14,15 +15,7 @@ namespace Gbk {
 
 namespace {
 
-// GBK is ASCII below 0x80, byte for character: such text needs no converter.
-bool isAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes)
-        if (uchar(c) >= 0x80)
-            return false;
-    return true;
-}
-
+// Characters below 0x80 only: GBK writes them as ASCII, needing no converter.
 bool isAscii(QStringView text)
 {
     for (const QChar c : text)
@@ -93,6 +86,11 @@ QString decodeMixed(QByteArrayView bytes)
 #endif
 
 } // namespace
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+}
 
 bool available()
 {

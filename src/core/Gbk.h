@@ -20,6 +20,9 @@ QString unavailableNotice();
 // Puts the notice where the user sees it: standard error, and on Windows a message box.
 void reportUnavailable();
 
+// Bytes below 0x80 only: GBK reads them as ASCII, byte for character, as Latin-1 does.
+bool isAscii(QByteArrayView bytes);
+
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 

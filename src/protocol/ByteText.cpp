@@ -3,7 +3,6 @@
 #include "Gbk.h"
 #include "HexDigit.h"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -143,9 +142,7 @@ namespace ByteText {
 QString toVisibleText(QByteArrayView bytes)
 {
     // Most answers are plain ASCII: they need no look-up at all.
-    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii ? QString::fromLatin1(bytes) : convert(bytes, false);
+    return Gbk::isAscii(bytes) ? QString::fromLatin1(bytes) : convert(bytes, false);
 }
 
 QString toEditableText(QByteArrayView bytes)

@@ -12,12 +12,6 @@ bool isLatin1(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
-bool isAscii(const QByteArray &bytes)
-{
-    return std::all_of(bytes.cbegin(), bytes.cend(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // CR LF and a lone CR made LF, in bytes where CR and LF are bytes of their own.
 QByteArray normalisedBytes(QByteArray bytes)
 {
@@ -54,7 +48,7 @@ PlanText PlanText::fromFileBytes(const QByteArray &bytes)
     PlanText plan;
     // Plain ASCII reads the same in GBK and in Latin-1: it is kept as it is.
     QByteArray text = normalisedBytes(bytes);
-    if (isAscii(text)) {
+    if (Gbk::isAscii(text)) {
         plan.m_latin1 = std::move(text);
     } else {
         const QString decoded = Gbk::decode(text);
@@ -211,7 +205,7 @@ void PlanText::replace(qsizetype pos, qsizetype length, const QString &with)
 QByteArray PlanText::fileBytes() const
 {
     // GBK keeps LF a byte of its own, so the breaks can be widened after the conversion.
-    QByteArray out = !m_wide && isAscii(m_latin1) ? m_latin1 : Gbk::encode(text());
+    QByteArray out = !m_wide && Gbk::isAscii(m_latin1) ? m_latin1 : Gbk::encode(text());
     out.replace("\n", "\r\n");
     if (!out.isEmpty() && !out.endsWith('\n'))
         out += "\r\n";

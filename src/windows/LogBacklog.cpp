@@ -30,7 +30,4 @@ void LogBacklog::handTo(LogWindow &window)
         window.appendReceived(m_received.mid(start, end - start));
         start = end;
     }
-    m_logLines.clear();
-    m_received.clear();
-    m_receiveEnds.clear();
 }

@@ -20,7 +20,7 @@ public:
     explicit LogBacklog(Links &links, QObject *parent = nullptr);
 
     void appendLog(const QByteArray &line);
-    // Hands everything gathered to the window and stops gathering.
+    // Hands everything gathered to the window and stops gathering; the backlog is then done.
     void handTo(LogWindow &window);
 
 private:
