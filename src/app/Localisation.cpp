@@ -97,14 +97,30 @@ QString missingFontNotice()
                           "(or fonts-noto-cjk)");
 }
 
-void setUp(QCoreApplication &app)
+FontCheck::FontCheck(const QString &text)
+#ifdef Q_OS_WIN
+    : m_covered(std::async(std::launch::deferred, fontCoversText, text))
+#else
+    : m_covered(std::async(std::launch::async, fontCoversText, text))
+#endif
+{
+}
+
+bool FontCheck::covered()
+{
+    return m_covered.get();
+}
+
+void setUp(QCoreApplication &app, FontCheck &fonts)
 {
     installQtTranslation(app,
                          qtTranslationFolders(QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                               QCoreApplication::applicationDirPath()));
 #ifndef Q_OS_WIN
-    if (!fontCoversText(sampleText()))
+    if (!fonts.covered())
         std::fprintf(stderr, "%s\n", qPrintable(missingFontNotice()));
+#else
+    Q_UNUSED(fonts)
 #endif
 }
 

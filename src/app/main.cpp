@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -20,6 +21,10 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> code = ProgramInfo::answer(argc, argv, stdout))
         return *code;
+    // QApplication sets the locale from the environment; set here first, it does not change
+    // while the font check's thread reads fontconfig's files.
+    std::setlocale(LC_ALL, "");
+    Localisation::FontCheck chineseFont;
     // Settings files and commands are GBK: without a converter nothing may be written.
     if (!Gbk::available()) {
         Gbk::reportUnavailable();
@@ -33,7 +38,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The name only, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));
-    Localisation::setUp(app);
+    Localisation::setUp(app, chineseFont);
 
     const QString folder = SettingsFolder::locate(
         QCoreApplication::applicationDirPath(),

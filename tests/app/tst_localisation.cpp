@@ -146,6 +146,12 @@ void TestLocalisation::fontCheck()
     QVERIFY(Localisation::fontCoversText(Localisation::sampleText()));
     // A character no CJK font of the machine holds (a private-use code point).
     QVERIFY(!Localisation::fontCoversText(Localisation::sampleText() + QChar(0xE000)));
+    // The same answers from the check that runs beside the start-up, asked twice.
+    Localisation::FontCheck covered;
+    Localisation::FontCheck uncovered(Localisation::sampleText() + QChar(0xE000));
+    QVERIFY(covered.covered());
+    QVERIFY(!uncovered.covered());
+    QVERIFY(covered.covered());
 }
 
 void TestLocalisation::noFontNoticeAtStart()
