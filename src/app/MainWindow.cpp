@@ -433,8 +433,11 @@ void MainWindow::startUp()
     guarded(m_prompts, [this] {
         RebuildGrid(m_hdBox->columns()->currentIndex() + 2, m_hdBox->rows()->currentIndex() + 2);
     });
-    m_inputMenu->createItems(
-        [this](int n) { return ProfileSettings(m_configVGAIni).inputName(n); });
+    {
+        const IniFile::ReadTogether names(m_configVGAIni);
+        m_inputMenu->createItems(
+            [this](int n) { return ProfileSettings(m_configVGAIni).inputName(n); });
+    }
     m_inputMenu->showFirst(parseInputCount(Gbk::encode(m_hdBox->inputs()->currentText())));
     LoadModeLetter(m_configIni, m_sd);
     LoadModeLetter(m_configVGAIni, m_hd);
@@ -468,6 +471,7 @@ void MainWindow::settingsRefused(const QString &message)
     LoadModeLetter(m_configVGAIni, m_hd);
     m_checkCode->setChecked(m_sd.UseTemplate);
     m_checkCodeV->setChecked(m_hd.UseTemplate);
+    const IniFile::ReadTogether names(m_configVGAIni);
     const ProfileSettings hd(m_configVGAIni);
     for (int n = 1; n <= InputMenu::Count; ++n)
         m_inputMenu->setCaption(n, hd.inputName(n));
@@ -670,12 +674,16 @@ void MainWindow::RebuildGrid(int columns, int rows)
     m_grid->resizeGrid(columns, rows);
     m_live.gridColumns = columns;
     m_grid->setCellSize(m_grid->width() / columns - 3, m_grid->height() / rows - 3);
-    for (int c = 0; c < columns; ++c) {
-        for (int r = 0; r < rows; ++r) {
-            const int n = GridNumbering::outputIndex(c, r, columns);
-            m_hd.OutputNames[n] = ProfileSettings(m_configVGAIni).outputName(n + 1);
-            m_grid->setCellText(c, r,
-                                GridNumbering::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
+    {
+        const IniFile::ReadTogether names(m_configVGAIni);
+        const ProfileSettings hd(m_configVGAIni);
+        for (int c = 0; c < columns; ++c) {
+            for (int r = 0; r < rows; ++r) {
+                const int n = GridNumbering::outputIndex(c, r, columns);
+                m_hd.OutputNames[n] = hd.outputName(n + 1);
+                m_grid->setCellText(
+                    c, r, GridNumbering::cellText(m_hd.OutputNames[n], m_hd.RouteRecord[n]));
+            }
         }
     }
     for (int k = columns * rows + 1; k <= GridNumbering::MaxOutputs; ++k)

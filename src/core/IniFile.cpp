@@ -179,10 +179,23 @@ void IniFile::changed(Change change)
     m_writer->submit(*m_channel, m_content.bytes(), m_sequence, m_stamp);
 }
 
+IniFile::ReadTogether::ReadTogether(const IniFile &file)
+    : m_file(file)
+{
+    if (m_file.m_readsTogether++ == 0)
+        m_file.refresh();
+}
+
+IniFile::ReadTogether::~ReadTogether()
+{
+    --m_file.m_readsTogether;
+}
+
 QByteArray IniFile::ReadString(const QString &section, const QString &key,
                                const QByteArray &defaultValue) const
 {
-    refresh();
+    if (m_readsTogether == 0)
+        refresh();
     return m_content.read(IniContent::nameBytes(section), IniContent::nameBytes(key), defaultValue);
 }
 

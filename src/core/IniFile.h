@@ -36,6 +36,23 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // Reads that belong together, such as a profile or a list of names loaded at once, look
+    // at the disk once: while a ReadTogether lives, reads of its file are served from the
+    // document as its start found it, so they also see one version of the file. A change
+    // made meanwhile by another program is seen by the first read after it. Writes check the
+    // disk as always.
+    class ReadTogether final
+    {
+    public:
+        explicit ReadTogether(const IniFile &file);
+        ~ReadTogether();
+        ReadTogether(const ReadTogether &) = delete;
+        ReadTogether &operator=(const ReadTogether &) = delete;
+
+    private:
+        const IniFile &m_file;
+    };
+
     QByteArray ReadString(const QString &section, const QString &key,
                           const QByteArray &defaultValue) const;
     void WriteString(const QString &section, const QString &key, const QByteArray &value);
@@ -87,5 +104,6 @@ private:
     mutable std::vector<Change> m_uncommitted;
     mutable quint64 m_sequence = 0;
     mutable QString m_unreported; // a failed commit whose report is still to be shown
+    mutable int m_readsTogether = 0; // ReadTogether scopes open on this file
     bool m_reporting = false;
 };

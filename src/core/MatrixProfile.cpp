@@ -96,6 +96,7 @@ int parseInputCount(const QByteArray &text)
 
 void LoadProfile(const IniFile &file, MatrixProfile &p)
 {
+    const IniFile::ReadTogether together(file);
     QMutexLocker lock(&p.mutex);
     const bool sd = p.kind == MatrixProfile::Kind::SD;
     const ProfileSettings settings(file);

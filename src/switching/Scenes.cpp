@@ -67,6 +67,7 @@ QList<Scenes::Route> Scenes::storedRoutes(const QString &section, int limit) con
     // A value cannot hold a line break, so this default never reads back from a file.
     static const QByteArray Absent("\n");
     QList<Route> routes;
+    const IniFile::ReadTogether together(m_ctx.SaveIni);
     for (int n = 1; n <= Channels && routes.size() < limit; ++n) {
         const QByteArray entry = SceneSettings(m_ctx.SaveIni).entry(section, n, Absent);
         if (entry == Absent)
@@ -79,8 +80,10 @@ QList<Scenes::Route> Scenes::storedRoutes(const QString &section, int limit) con
 void Scenes::save(MatrixProfile::Kind kind, const QString &section)
 {
     const int count = layout(kind).outputs;
-    const ProfileSettings file(kind == MatrixProfile::Kind::HD ? m_ctx.ConfigVGAIni
-                                                               : m_ctx.ConfigIni);
+    const IniFile &profileFile
+        = kind == MatrixProfile::Kind::HD ? m_ctx.ConfigVGAIni : m_ctx.ConfigIni;
+    const IniFile::ReadTogether together(profileFile);
+    const ProfileSettings file(profileFile);
     for (int n = 1; n <= count; ++n)
         SceneSettings(m_ctx.SaveIni).setEntry(section, n, file.routeEntry(n, "0"));
 }

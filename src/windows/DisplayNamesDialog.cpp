@@ -201,6 +201,7 @@ IniFile &DisplayNamesDialog::modeFile(int mode) const
 void DisplayNamesDialog::loadMode(int mode)
 {
     const Mode &m = Modes[mode];
+    const IniFile::ReadTogether together(modeFile(mode));
     const ProfileSettings file(modeFile(mode));
     CreateNameEdits();
     for (int n = 1; n <= EditCount; ++n) {

@@ -23,6 +23,8 @@ private slots:
     void init();
     void otherProgramsChangeIsSeen_data();
     void otherProgramsChangeIsSeen();
+    void readsTogetherSeeOneVersion_data();
+    void readsTogetherSeeOneVersion();
     void writeIsSeenAtOnceAndCommittedBehind();
     void commitsDoNotWaitForWritesToStop();
     void changeByAnotherProgramBeforeTheCommitIsKept();
@@ -94,6 +96,41 @@ void TestSettingsStore::otherProgramsChangeIsSeen()
         QVERIFY(QFile::rename(other, m_path));
         QCOMPARE(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), "?"), QByteArray("3"));
     }
+}
+
+void TestSettingsStore::readsTogetherSeeOneVersion_data()
+{
+    QTest::addColumn<bool>("behind");
+    QTest::newRow("written at once") << false;
+    QTest::newRow("committed behind") << true;
+}
+
+void TestSettingsStore::readsTogetherSeeOneVersion()
+{
+    QFETCH(bool, behind);
+    writeFile("[a]\r\nk=1\r\nj=1\r\n");
+    SettingsWriter writer;
+    IniFile ini(m_path, behind ? &writer : nullptr);
+    const auto read = [&](const char *key) {
+        return ini.ReadString(QStringLiteral("a"), QString::fromLatin1(key), "?");
+    };
+    {
+        const IniFile::ReadTogether together(ini);
+        QCOMPARE(read("k"), QByteArray("1"));
+        writeFile("[a]\r\nk=2\r\nj=2\r\n");
+        {
+            const IniFile::ReadTogether inner(ini);
+            QCOMPARE(read("j"), QByteArray("1"));
+        }
+        // The inner scope's end is not the outer one's.
+        QCOMPARE(read("k"), QByteArray("1"));
+        // A write looks at the disk: it goes on top of the other program's change.
+        ini.WriteString(QStringLiteral("a"), QStringLiteral("w"), "x");
+        QCOMPARE(read("j"), QByteArray("2"));
+        writeFile("[a]\r\nk=3\r\nj=3\r\n");
+        QCOMPARE(read("k"), QByteArray("2"));
+    }
+    QCOMPARE(read("j"), QByteArray("3"));
 }
 
 void TestSettingsStore::writeIsSeenAtOnceAndCommittedBehind()
