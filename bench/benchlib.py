@@ -352,10 +352,16 @@ def proc_status_kb(pid, field):
 
 
 def proc_cpu_s(pid):
-    """User + system CPU time of a process so far (all its threads), in seconds."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """CPU time of a process so far, all its threads (also those that have ended), in seconds.
+    Read from the kernel's CPU clock of the process, to the nanosecond: /proc/PID/stat counts
+    clock ticks of 10 ms, too coarse for a switch of 16 cells that takes some 20 ms."""
+    try:
+        # clock_getcpuclockid(pid): the process's clock of scheduled time (CPUCLOCK_SCHED).
+        return time.clock_gettime_ns(((~pid) << 3) | 2) / 1e9
+    except OSError:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def proc_rchar(pid):

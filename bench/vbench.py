@@ -143,7 +143,9 @@ def bench_cellcost(exe, args):
     """Program CPU time (all threads) per switched cell when the whole grid is switched, for
     grids of 4 x 4, 8 x 8 and 16 x 16 at 50 ms, each in its own program: the work of a cell
     must not grow with the number of cells. The 4 x 4 block is switched four times so that
-    each size spans at least 64 cells of CPU clock ticks."""
+    each size spans at least 64 cells. One switch of the whole grid before the measured ones
+    is not counted: the first opening of the input menu makes its 256 items, work done once
+    and not per cell."""
     res = {}
     for side, reps in ((4, 4), (8, 1), (16, 1)):
         with B.Session() as s:
@@ -151,8 +153,11 @@ def bench_cellcost(exe, args):
             folder = B.program_folder(exe, pty.path, tab=0, columns_index=side - 2,
                                       rows_index=side - 2, base=args.get("base"))
             p, wid = start_program(s, folder)
+            rec = B.WireRecorder(pty.master)
+            complete = wait_for_commands(rec, switch_block(s, side, side)[1], 40)
+            time.sleep(0.3)
+            rec.stop()
             cpu = 0.0
-            complete = True
             for _ in range(reps):
                 rec = B.WireRecorder(pty.master)
                 time.sleep(0.3)

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -97,14 +98,20 @@ QString missingFontNotice()
                           "(or fonts-noto-cjk)");
 }
 
-FontCheck::FontCheck(const QString &text)
 #ifdef Q_OS_WIN
+FontCheck::FontCheck(const QString &text)
     : m_covered(std::async(std::launch::deferred, fontCoversText, text))
-#else
-    : m_covered(std::async(std::launch::async, fontCoversText, text))
-#endif
 {
 }
+#else
+FontCheck::FontCheck(const QString &text)
+{
+    // QApplication sets the locale from the environment. Set here first, it does not change
+    // while the check's thread reads fontconfig's files.
+    std::setlocale(LC_ALL, "");
+    m_covered = std::async(std::launch::async, fontCoversText, text).share();
+}
+#endif
 
 bool FontCheck::covered()
 {

@@ -36,8 +36,9 @@ bool fontCoversText(const QString &text);
 // Whether an installed font shows `text`, asked while the program goes on. Outside Windows the
 // check runs on a thread of its own from construction on and needs no application object:
 // started first thing, fontconfig reads its configuration and font cache (some 3 ms) while Qt
-// connects to the display. On Windows, where it asks Qt's font database, it runs in the first
-// call of covered(), after the application exists.
+// connects to the display. Construction sets the locale from the environment first, as
+// QApplication does. On Windows, where it asks Qt's font database, it runs in the first call
+// of covered(), after the application exists.
 class FontCheck
 {
 public:

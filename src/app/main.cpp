@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -21,9 +20,6 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> code = ProgramInfo::answer(argc, argv, stdout))
         return *code;
-    // QApplication sets the locale from the environment; set here first, it does not change
-    // while the font check's thread reads fontconfig's files.
-    std::setlocale(LC_ALL, "");
     Localisation::FontCheck chineseFont;
     // Settings files and commands are GBK: without a converter nothing may be written.
     if (!Gbk::available()) {
