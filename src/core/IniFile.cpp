@@ -182,8 +182,10 @@ void IniFile::changed(Change change)
 IniFile::ReadTogether::ReadTogether(const IniFile &file)
     : m_file(file)
 {
-    if (m_file.m_readsTogether++ == 0)
+    // Counted only once the check is done, so that a check that throws leaves no scope open.
+    if (m_file.m_readsTogether == 0)
         m_file.refresh();
+    ++m_file.m_readsTogether;
 }
 
 IniFile::ReadTogether::~ReadTogether()
