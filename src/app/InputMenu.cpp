@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
+#include <QWindow>
 
 namespace {
 QString escapeMnemonic(QString text)
@@ -84,4 +86,23 @@ void InputMenu::showFirst(int count)
 {
     for (int n = 1; n <= Count; ++n)
         setItemVisible(n, n <= count);
+}
+
+void InputMenu::showEvent(QShowEvent *event)
+{
+    QMenu::showEvent(event);
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
+}
+
+bool InputMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    // A choice closes the menu, and Qt destroys the native window of a top-level that
+    // closes: every popup would then make a new window of 256 items and a new backing
+    // store. Hiding instead keeps both for the next popup.
+    if (event->type() == QEvent::Close && watched == windowHandle()) {
+        hide();
+        return true;
+    }
+    return QMenu::eventFilter(watched, event);
 }

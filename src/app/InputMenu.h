@@ -44,6 +44,10 @@ Q_SIGNALS:
     // An input was chosen: its hint and caption.
     void inputChosen(const QByteArray &hint, const QByteArray &caption);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     static bool inRange(int n) { return n >= 1 && n <= Count; }
     void makeItems();

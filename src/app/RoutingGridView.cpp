@@ -133,14 +133,39 @@ GridNumbering::Cell RoutingGridView::cellNear(const QPoint &pos) const
 void RoutingGridView::holdBlock(int id, GridNumbering::Cell topLeft,
                                 GridNumbering::Cell bottomRight)
 {
-    m_heldBlocks.append({id, topLeft, bottomRight});
-    viewport()->update();
+    // The block is usually the selection the operator just dragged: holding it then changes
+    // no cell, and repainting the whole grid would lay out the text of every cell again.
+    const HeldBlock block {id, topLeft, bottomRight};
+    const QRect changing = unhighlightedArea(block);
+    m_heldBlocks.append(block);
+    viewport()->update(changing);
 }
 
 void RoutingGridView::releaseBlock(int id)
 {
-    m_heldBlocks.removeIf([id](const HeldBlock &b) { return b.id == id; });
-    viewport()->update();
+    QList<HeldBlock> released;
+    m_heldBlocks.removeIf([id, &released](const HeldBlock &b) {
+        if (b.id != id)
+            return false;
+        released.append(b);
+        return true;
+    });
+    for (const HeldBlock &b : released)
+        viewport()->update(unhighlightedArea(b));
+}
+
+QRect RoutingGridView::unhighlightedArea(const HeldBlock &block) const
+{
+    QRect area;
+    const int lastRow = qMin(block.bottomRight.row, rowCount() - 1);
+    const int lastColumn = qMin(block.bottomRight.column, columnCount() - 1);
+    for (int r = qMax(0, block.topLeft.row); r <= lastRow; ++r) {
+        for (int c = qMax(0, block.topLeft.column); c <= lastColumn; ++c) {
+            if (!isHighlighted(c, r))
+                area |= visualRect(model()->index(r, c));
+        }
+    }
+    return area;
 }
 
 bool RoutingGridView::inHeldBlock(int column, int row) const

@@ -57,6 +57,9 @@ private:
         GridNumbering::Cell bottomRight;
     };
     bool inHeldBlock(int column, int row) const;
+    // The area of the block's cells that are not drawn highlighted: what holding or releasing
+    // the block changes on screen.
+    QRect unhighlightedArea(const HeldBlock &block) const;
 
     QMenu *m_menu = nullptr;
     QList<HeldBlock> m_heldBlocks;

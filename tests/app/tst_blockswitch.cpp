@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "Gbk.h"
+#include "InputMenu.h"
 #include "Lamp.h"
 #include "Pty.h"
 #include "RoutingGridView.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void deviceVanishesInTheMiddle();
     void refusedRouteRecordEndsTheBlock();
     void blockStaysHighlightedWhileSwitched();
+    void heldBlockRepaintedWhenItsSelectionIsGone();
+    void inputChosenByKeysTwice();
     void progressShownAndStopEndsTheBlock_data();
     void progressShownAndStopEndsTheBlock();
     void unusedProgressLeavesTheWindowAsItWas();
@@ -148,6 +152,18 @@ bool drawnHighlighted(RoutingGridView *grid, const QImage &image, int column, in
 QImage gridImage(RoutingGridView *grid)
 {
     return grid->viewport()->grab().toImage();
+}
+
+// The grid as it was last painted on screen (grab() paints it afresh, so a cell that was
+// never repainted would still look right there).
+QImage gridOnScreen(RoutingGridView *grid)
+{
+    QWidget *viewport = grid->viewport();
+    const QPoint at = viewport->mapTo(viewport->window(), QPoint(0, 0));
+    return grid->screen()
+        ->grabWindow(viewport->window()->winId(), at.x(), at.y(), viewport->width(),
+                     viewport->height())
+        .toImage();
 }
 } // namespace
 
@@ -420,6 +436,56 @@ void TestBlockSwitch::blockStaysHighlightedWhileSwitched()
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             QCOMPARE(drawnHighlighted(grid, after, c, r), grid->item(r, c)->isSelected());
+}
+
+void TestBlockSwitch::heldBlockRepaintedWhenItsSelectionIsGone()
+{
+    GridWires wires;
+    MainWindowFixture f;
+    startOnGrid(f, wires, 3, 3, 5); // 200 ms
+    RoutingGridView *grid = f.grid();
+    switchBlock(f, 0, 0, 1, 1, 2);
+    QCOMPARE(wires.pty.readAtLeast(3, 5000), QByteArray("2V1"));
+
+    // Something else clears the view's selection while the block is being switched: the
+    // block keeps its highlight, and loses it on screen when the switch ends.
+    grid->clearSelection();
+    auto blockDrawnOnScreen = [&](bool highlighted) {
+        const QImage screen = gridOnScreen(grid);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (drawnHighlighted(grid, screen, c, r) != (highlighted && c <= 1 && r <= 1))
+                    return false;
+        return true;
+    };
+    QTRY_VERIFY(blockDrawnOnScreen(true));
+    QTRY_VERIFY(!f.find<QWidget>("ProgressLine")->isVisible());
+    QCOMPARE(wires.pty.readAtLeast(9, 5000), QByteArray("2V22V42V5"));
+    QTRY_VERIFY(blockDrawnOnScreen(false));
+}
+
+void TestBlockSwitch::inputChosenByKeysTwice()
+{
+    GridWires wires;
+    MainWindowFixture f;
+    startOnGrid(f, wires, 2, 2, 0);
+    auto *menu = f.find<InputMenu>("PM2");
+    const void *firstWindow = nullptr;
+    for (const QByteArray &expected : {QByteArray("1V1"), QByteArray("1V2")}) {
+        const int column = expected.endsWith('1') ? 0 : 1;
+        f.dragCells(column, 0, column, 0);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QVERIFY(!menu->isVisible());
+        QCOMPARE(wires.pty.readAtLeast(expected.size(), 5000), expected);
+        QTRY_VERIFY(!f.find<QWidget>("ProgressLine")->isVisible());
+        // The menu keeps its window for the next popup instead of making it again.
+        QVERIFY(menu->windowHandle() && menu->windowHandle()->handle());
+        if (!firstWindow)
+            firstWindow = menu->windowHandle()->handle();
+        QCOMPARE(static_cast<const void *>(menu->windowHandle()->handle()), firstWindow);
+    }
 }
 
 void TestBlockSwitch::progressShownAndStopEndsTheBlock_data()
