@@ -3,6 +3,7 @@
 #include "OperationProgress.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,7 +23,8 @@ ProgressLine::ProgressLine(OperationProgress &progress, QWidget *parent)
     m_stop->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
-    layout->addWidget(m_text, 1);
+    layout->addWidget(m_text);
+    layout->addStretch(1);
     layout->addWidget(m_stop);
     setVisible(false);
 
@@ -31,13 +33,40 @@ ProgressLine::ProgressLine(OperationProgress &progress, QWidget *parent)
     qApp->installEventFilter(this);
 }
 
+namespace {
+QString progressText(const QString &done, const QString &total)
+{
+    return QStringLiteral("已切换 %1/%2").arg(done, total);
+}
+} // namespace
+
 void ProgressLine::showProgress()
 {
     const bool running = m_progress.isRunning();
-    if (running)
+    if (running) {
+        fitTextTo(m_progress.total());
         m_text->setText(
-            QStringLiteral("已切换 %1/%2").arg(m_progress.done()).arg(m_progress.total()));
+            progressText(QString::number(m_progress.done()), QString::number(m_progress.total())));
+    }
     setVisible(running);
+}
+
+void ProgressLine::fitTextTo(int total)
+{
+    // A label whose size hint follows its text makes the whole window lay itself out again
+    // at every output. The count is as wide as the total's digits at their widest.
+    if (total == m_fittedTotal)
+        return;
+    m_fittedTotal = total;
+    const QFontMetrics metrics = m_text->fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d) {
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    }
+    const QString digits(QString::number(total).size(), widest);
+    m_text->setText(progressText(digits, digits));
+    m_text->setFixedSize(m_text->sizeHint() + QSize(metrics.averageCharWidth(), 0));
 }
 
 bool ProgressLine::isEscapeInWindow(QObject *receiver, QEvent *event) const

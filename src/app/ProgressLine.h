@@ -25,9 +25,13 @@ protected:
 
 private:
     void showProgress();
+    // Fixes the text's size to the widest count of `total` outputs, so that a new count
+    // repaints the text and lays out nothing.
+    void fitTextTo(int total);
     bool isEscapeInWindow(QObject *receiver, QEvent *event) const;
 
     OperationProgress &m_progress;
     QLabel *m_text;
     QPushButton *m_stop;
+    int m_fittedTotal = -1;
 };

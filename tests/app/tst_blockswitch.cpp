@@ -6,6 +6,8 @@
 #include "Gbk.h"
 #include "InputMenu.h"
 #include "Lamp.h"
+#include "OperationProgress.h"
+#include "ProgressLine.h"
 #include "Pty.h"
 #include "RoutingGridView.h"
 #include "TcpPeer.h"
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <sys/resource.h>
@@ -136,6 +139,8 @@ private Q_SLOTS:
     void progressShownAndStopEndsTheBlock_data();
     void progressShownAndStopEndsTheBlock();
     void unusedProgressLeavesTheWindowAsItWas();
+    void progressCountFitsAndLaysOutNothing_data();
+    void progressCountFitsAndLaysOutNothing();
 };
 
 namespace {
@@ -555,6 +560,54 @@ void TestBlockSwitch::unusedProgressLeavesTheWindowAsItWas()
     QTRY_VERIFY(!f.find<QWidget>("ProgressLine")->isVisible());
     QTRY_COMPARE(tabs->geometry(), tabsBefore);
     QTRY_COMPARE(QSize(f.grid()->columnWidth(0), f.grid()->rowHeight(0)), cellBefore);
+}
+
+void TestBlockSwitch::progressCountFitsAndLaysOutNothing_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::newRow("one digit") << 9;
+    QTest::newRow("a 16 x 16 block") << 256;
+    QTest::newRow("two blocks at once") << 512;
+}
+
+void TestBlockSwitch::progressCountFitsAndLaysOutNothing()
+{
+    QFETCH(int, total);
+    OperationProgress progress;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QWidget(&window), 1);
+    auto *line = new ProgressLine(progress, &window);
+    layout->addWidget(line);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int id = progress.begin(total, {});
+    QCoreApplication::sendPostedEvents();
+
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    window.installEventFilter(&requests);
+    line->installEventFilter(&requests);
+    auto *text = line->findChild<QLabel *>(QStringLiteral("ProgressText"));
+    for (int done = 1; done <= total; ++done) {
+        progress.advance(id, done, total);
+        QCOMPARE(text->text(), QStringLiteral("已切换 %1/%2").arg(done).arg(total));
+        QVERIFY2(text->contentsRect().width()
+                     >= text->fontMetrics().horizontalAdvance(text->text()),
+                 qPrintable(text->text()));
+    }
+    QCoreApplication::sendPostedEvents();
+    // A new count repaints the text only: the window is not laid out again.
+    QCOMPARE(requests.count, 0);
+    progress.end(id);
+    QVERIFY(!line->isVisible());
 }
 
 QTEST_MAIN(TestBlockSwitch)
