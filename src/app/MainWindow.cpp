@@ -292,8 +292,11 @@ void MainWindow::buildLayout()
     main->setSpacing(4);
     main->addWidget(buildStrip());
     main->addWidget(buildTabs(), 1);
-    m_progressLine = new ProgressLine(m_progress, this);
-    main->addWidget(m_progressLine);
+    // Beside the tabs, where it takes no room from the pages: a switch that starts or ends
+    // does not resize the grid (which would repaint every cell), and no cell moves under
+    // the pointer.
+    m_progressLine = new ProgressLine(m_progress, m_pageControl);
+    m_pageControl->setCornerWidget(m_progressLine, Qt::TopRightCorner);
 }
 
 QWidget *MainWindow::buildStrip()

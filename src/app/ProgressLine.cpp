@@ -21,6 +21,9 @@ ProgressLine::ProgressLine(OperationProgress &progress, QWidget *parent)
     m_text->setObjectName(QStringLiteral("ProgressText"));
     m_stop->setObjectName(QStringLiteral("ProgressStop"));
     m_stop->setFocusPolicy(Qt::NoFocus);
+    // The line sits beside the tabs; a button of the usual minimum width would push the
+    // last tab behind the tab bar's scroll arrows.
+    m_stop->setFixedWidth(m_stop->fontMetrics().horizontalAdvance(m_stop->text()) + 24);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(m_text);

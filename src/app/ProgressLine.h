@@ -7,7 +7,7 @@ class QEvent;
 class QLabel;
 class QPushButton;
 
-// The slim line under the tabs that shows how far a block switch or a scene recall is
+// The slim line beside the tabs that shows how far a block switch or a scene recall is
 // ("已切换 3/16") with "停止" beside it. It is hidden while nothing runs. Esc in the window it
 // belongs to stops the running operations too.
 class ProgressLine final : public QWidget

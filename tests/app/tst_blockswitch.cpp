@@ -509,11 +509,16 @@ void TestBlockSwitch::progressShownAndStopEndsTheBlock()
     auto *line = f.find<QWidget>("ProgressLine");
     auto *text = f.find<QLabel>("ProgressText");
     QVERIFY(!line->isVisible());
+    const QRect gridBefore = f.grid()->geometry();
+    const int rowHeightBefore = f.grid()->rowHeight(0);
 
     switchBlock(f, 0, 0, 2, 1, 4);
     QCOMPARE(wires.pty.readAtLeast(3, 5000), QByteArray("4V1"));
     QTRY_VERIFY(line->isVisible());
     QTRY_COMPARE(text->text(), QStringLiteral("已切换 1/6"));
+    // The line takes no room from the grid: no cell moves while the block is switched.
+    QCOMPARE(f.grid()->geometry(), gridBefore);
+    QCOMPARE(f.grid()->rowHeight(0), rowHeightBefore);
 
     if (byEscape)
         QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
