@@ -83,9 +83,18 @@ void BlockSwitchWorker::switchBlock()
                 logStop(lastOutput, done, total);
                 return;
             }
-            switchCell(n, watch);
+            const std::optional<QByteArray> logLine = switchCell(n, watch);
             lastOutput = n + 1;
+            // Counted once its command is out, as a recall counts, and shown together with
+            // the cell's own change.
             emit progressed(++done, qMax(total, done));
+            pause(m_ctx.live.hdIntervalMs.load());
+            // Logged once the interval is over: with the next cell's send, or when the block
+            // ends.
+            if (logLine) {
+                m_pendingLog = *logLine;
+                m_logPending = true;
+            }
         }
     }
 }
@@ -122,7 +131,7 @@ void BlockSwitchWorker::flushPendingLog()
     queueLog(m_pendingLog);
 }
 
-void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
+std::optional<QByteArray> BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
 {
     const int output = n + 1;
     const SwitchCommand cmd = BuildSwitchCommand(m_ctx.hd, m_job.chosenInput, output);
@@ -171,14 +180,9 @@ void BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)
             }
         },
         Qt::QueuedConnection);
-
-    pause(m_ctx.live.hdIntervalMs.load());
-
-    // Logged once the interval is over: with the next cell's send, or when the block ends.
-    if (sent) {
-        m_pendingLog = cmd.text;
-        m_logPending = true;
-    }
+    if (!sent)
+        return std::nullopt;
+    return cmd.text;
 }
 
 void BlockSwitchWorker::pause(int ms)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct AppContext;
 class LinkWatch;
@@ -60,7 +61,9 @@ private:
     BlockSwitchWorker(AppContext &ctx, QObject *ui, const Job &job);
 
     void switchBlock();
-    void switchCell(int n, const LinkWatch &watch);
+    // Sends the cell's command and queues its changes; returns the line to log, none if no
+    // command went out.
+    std::optional<QByteArray> switchCell(int n, const LinkWatch &watch);
     // Hands a line to the log on the UI thread, unless the block ended on a refused record.
     void queueLog(const QByteArray &line);
     // Hands the log line of the last cell whose interval is over to the log, if any.

@@ -515,7 +515,8 @@ void TestBlockSwitch::progressShownAndStopEndsTheBlock()
     switchBlock(f, 0, 0, 2, 1, 4);
     QCOMPARE(wires.pty.readAtLeast(3, 5000), QByteArray("4V1"));
     QTRY_VERIFY(line->isVisible());
-    QTRY_COMPARE(text->text(), QStringLiteral("已切换 1/6"));
+    // An output counts once its command is out, not when its interval of 500 ms is over.
+    QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("已切换 1/6"), 400);
     // The line takes no room from the grid: no cell moves while the block is switched.
     QCOMPARE(f.grid()->geometry(), gridBefore);
     QCOMPARE(f.grid()->rowHeight(0), rowHeightBefore);
