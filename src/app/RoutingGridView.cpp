@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int TextRole = Qt::UserRole + 1; // the cell's GBK text
@@ -143,15 +145,13 @@ void RoutingGridView::holdBlock(int id, GridNumbering::Cell topLeft,
 
 void RoutingGridView::releaseBlock(int id)
 {
-    QList<HeldBlock> released;
-    m_heldBlocks.removeIf([id, &released](const HeldBlock &b) {
-        if (b.id != id)
-            return false;
-        released.append(b);
-        return true;
-    });
-    for (const HeldBlock &b : released)
-        viewport()->update(unhighlightedArea(b));
+    const auto held = std::find_if(m_heldBlocks.cbegin(), m_heldBlocks.cend(),
+                                   [id](const HeldBlock &b) { return b.id == id; });
+    if (held == m_heldBlocks.cend())
+        return;
+    const HeldBlock block = *held;
+    m_heldBlocks.erase(held);
+    viewport()->update(unhighlightedArea(block));
 }
 
 QRect RoutingGridView::unhighlightedArea(const HeldBlock &block) const
