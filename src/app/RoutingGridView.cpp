@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -208,6 +209,44 @@ void RoutingGridView::mouseReleaseEvent(QMouseEvent *event)
         m_blockEnd = cellNear(event->position().toPoint());
         popUpMenu(event->position().toPoint());
     }
+}
+
+namespace {
+// The input menu takes the focus at each popup and gives it back when it closes; under a
+// window manager its keyboard grab also takes the focus from the window and gives it back.
+bool menuFocusChange(const QFocusEvent *event)
+{
+    return event->reason() == Qt::PopupFocusReason
+        || event->reason() == Qt::ActiveWindowFocusReason;
+}
+} // namespace
+
+// The item view repaints every cell when it loses or gets the focus and when its window is
+// activated or deactivated. The cells draw nothing that depends on the focus or on the
+// window being active (no focus frame, the same colours), and a palette whose colours differ
+// in an inactive window is repainted by the viewport itself, so the input menu's coming and
+// going repaints no cell.
+void RoutingGridView::focusInEvent(QFocusEvent *event)
+{
+    if (menuFocusChange(event))
+        QAbstractScrollArea::focusInEvent(event);
+    else
+        QTableWidget::focusInEvent(event);
+}
+
+void RoutingGridView::focusOutEvent(QFocusEvent *event)
+{
+    if (menuFocusChange(event))
+        QAbstractScrollArea::focusOutEvent(event);
+    else
+        QTableWidget::focusOutEvent(event);
+}
+
+bool RoutingGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        return QAbstractScrollArea::viewportEvent(event);
+    return QTableWidget::viewportEvent(event);
 }
 
 void RoutingGridView::popUpMenu(const QPoint &viewportPos)

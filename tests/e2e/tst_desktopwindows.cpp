@@ -1,21 +1,24 @@
 // The main window and its dialogs on a real X server with a real window manager: a screen
 // smaller than the window's minimum size (a 1920 x 1080 screen at scale factor 2), an
-// ordinary one, and the dialogs' place in the window manager's stacking (their transient
-// parent).
+// ordinary one, the dialogs' place in the window manager's stacking (their transient
+// parent), and what the input menu's popup repaints of the grid below it.
 //
 // The test starts its own Xvfb and openbox, then runs its cases in a child process on that
 // display, where Qt starts with the screen and scale factor of the case.
 //   VANTRELO_TEST_SCREEN  the screen, "1920x1080" by default
 //   VANTRELO_TEST_SCALE   QT_SCALE_FACTOR for the cases, "2" by default
 
+#include "InputMenu.h"
 #include "MainWindow.h"
 #include "NullHotKeyService.h"
 #include "RecordingPrompts.h"
+#include "RoutingGridView.h"
 #include "XSession.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
@@ -78,6 +81,7 @@ private Q_SLOTS:
     void cleanup();
     void everyControlWithinTheScreen();
     void dialogsBelongToTheMainWindow();
+    void inputMenuRepaintsNoCell();
 
 private:
     QTemporaryDir m_folder;
@@ -194,6 +198,49 @@ void TestDesktopWindows::dialogsBelongToTheMainWindow()
         QVERIFY2(!title.isEmpty(), name);
         QCOMPARE(owner, quint32(m_form->winId()));
     }
+}
+
+void TestDesktopWindows::inputMenuRepaintsNoCell()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
+    auto *grid = m_form->findChild<RoutingGridView *>(QStringLiteral("StringGrid2"));
+    auto *menu = m_form->findChild<InputMenu *>(QStringLiteral("PM2"));
+    QVERIFY(grid && menu);
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    // A click on the cell opens the menu at the pointer, and Esc closes it again: the menu
+    // takes the keyboard focus from the grid and gives it back.
+    auto popUpAndClose = [&] {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::qWait(200); // the repaints that follow
+    };
+    popUpAndClose(); // the grid takes the focus, the cell is selected
+    if (QTest::currentTestFailed())
+        return;
+
+    struct PaintedArea : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } painted;
+    grid->viewport()->installEventFilter(&painted);
+    popUpAndClose(); // nothing in the grid changes
+    grid->viewport()->removeEventFilter(&painted);
+    const QRect beyond = painted.region.subtracted(cell).boundingRect();
+    QVERIFY2(beyond.isEmpty(),
+             qPrintable(QStringLiteral("repainted %1 x %2 beyond the cell")
+                            .arg(beyond.width())
+                            .arg(beyond.height())));
 }
 
 int main(int argc, char *argv[])
