@@ -154,6 +154,11 @@ def rows_for(d, quick):
         n = len(r.get("runs", [])) or 1
         add("Block switch, program CPU per cell (worst of %d runs)" % n, per, "–",
             "largest / smallest %s" % f(r["worst_spread"], 2), "within 1.5×", r["worst_spread"] <= 1.5, c)
+        if "ms_per_cell_marginal" in r:
+            add("Block switch, program CPU per switch split by least squares over the three sizes "
+                "of that run (diagnostic)", "%s ms per switch + %s ms per cell"
+                % (f(r["ms_per_switch_fixed"], 2), f(r["ms_per_cell_marginal"], 3)),
+                "–", "–", "–", None, c)
 
     r = load(d, "patrolplan")
     if r:

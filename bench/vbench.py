@@ -171,10 +171,25 @@ def bench_cellcost(exe, args):
         cells = side * side * reps
         res["cells_%d" % (side * side)] = {"cells": cells, "cpu_s": cpu,
                                            "cpu_ms_per_cell": 1000 * cpu / cells,
+                                           "cpu_ms_per_switch": 1000 * cpu / reps,
+                                           "cells_per_switch": side * side,
                                            "complete": complete}
     per = [v["cpu_ms_per_cell"] for v in res.values()]
     res["spread"] = max(per) / min(per) if min(per) > 0 else float("inf")
+    res.update(switch_cost_split([res["cells_%d" % (k * k)] for k in (4, 8, 16)]))
     return res
+
+
+def switch_cost_split(sizes):
+    """A diagnostic, not a verdict: the least-squares line through the CPU per switch of the
+    grid sizes, split into the part every switch costs whatever its cells (the drag, the
+    input menu, the progress line) and the part each cell adds."""
+    xs = [v["cells_per_switch"] for v in sizes]
+    ys = [v["cpu_ms_per_switch"] for v in sizes]
+    mx, my = statistics.mean(xs), statistics.mean(ys)
+    sxx = sum((x - mx) ** 2 for x in xs)
+    per_cell = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sxx if sxx else 0.0
+    return {"ms_per_switch_fixed": my - per_cell * mx, "ms_per_cell_marginal": per_cell}
 
 
 def write_plan(path, lines):
