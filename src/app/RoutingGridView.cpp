@@ -222,10 +222,10 @@ bool menuFocusChange(const QFocusEvent *event)
 } // namespace
 
 // The item view repaints every cell when it loses or gets the focus and when its window is
-// activated or deactivated. The cells draw nothing that depends on the focus or on the
-// window being active (no focus frame, the same colours), and a palette whose colours differ
-// in an inactive window is repainted by the viewport itself, so the input menu's coming and
-// going repaints no cell.
+// activated or deactivated. The cells draw nothing that depends on either: no focus frame,
+// and their colours come from the palette's current group, which the window's activation
+// leaves as it is (a palette whose groups differ is repainted by QWidget itself all the
+// same). So the input menu's coming and going repaints no cell.
 void RoutingGridView::focusInEvent(QFocusEvent *event)
 {
     if (menuFocusChange(event))
