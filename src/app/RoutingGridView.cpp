@@ -15,6 +15,14 @@ namespace {
 
 constexpr int TextRole = Qt::UserRole + 1; // the cell's GBK text
 
+// The input menu takes the focus at each popup and gives it back when it closes; under a
+// window manager its keyboard grab also takes the focus from the window and gives it back.
+bool menuFocusChange(const QFocusEvent *event)
+{
+    return event->reason() == Qt::PopupFocusReason
+        || event->reason() == Qt::ActiveWindowFocusReason;
+}
+
 // Draws a cell of the grid: its's own fill and border, then its text in two lines.
 class CellDelegate final : public QStyledItemDelegate
 {
@@ -210,16 +218,6 @@ void RoutingGridView::mouseReleaseEvent(QMouseEvent *event)
         popUpMenu(event->position().toPoint());
     }
 }
-
-namespace {
-// The input menu takes the focus at each popup and gives it back when it closes; under a
-// window manager its keyboard grab also takes the focus from the window and gives it back.
-bool menuFocusChange(const QFocusEvent *event)
-{
-    return event->reason() == Qt::PopupFocusReason
-        || event->reason() == Qt::ActiveWindowFocusReason;
-}
-} // namespace
 
 // The item view repaints every cell when it loses or gets the focus and when its window is
 // activated or deactivated. The cells draw nothing that depends on either: no focus frame,
