@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 BlockSwitchWorker::BlockSwitchWorker(AppContext &ctx, QObject *ui, const Job &job)
     : m_ctx(ctx)
@@ -91,10 +92,8 @@ void BlockSwitchWorker::switchBlock()
             pause(m_ctx.live.hdIntervalMs.load());
             // Logged once the interval is over: with the next cell's send, or when the block
             // ends.
-            if (logLine) {
-                m_pendingLog = *logLine;
-                m_logPending = true;
-            }
+            if (logLine)
+                m_pendingLog = logLine;
         }
     }
 }
@@ -125,10 +124,8 @@ void BlockSwitchWorker::queueLog(const QByteArray &line)
 
 void BlockSwitchWorker::flushPendingLog()
 {
-    if (!m_logPending)
-        return;
-    m_logPending = false;
-    queueLog(m_pendingLog);
+    if (const std::optional<QByteArray> line = std::exchange(m_pendingLog, std::nullopt))
+        queueLog(*line);
 }
 
 std::optional<QByteArray> BlockSwitchWorker::switchCell(int n, const LinkWatch &watch)

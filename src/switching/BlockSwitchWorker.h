@@ -78,8 +78,7 @@ private:
     GridNumbering::SelectionMask m_selectionMask {};
     PaceClock m_pace;
     bool m_firstSent = false;
-    QByteArray m_pendingLog;
-    bool m_logPending = false;
+    std::optional<QByteArray> m_pendingLog; // the last sent cell's line, not yet logged
     StopGate m_gate;
     // Set on the UI thread when ConfigVGA refused a route entry: the block ends there, with one
     // error box rather than one per remaining cell.
