@@ -37,13 +37,15 @@ def build_tools():
         if os.path.exists(target) and all(os.path.getmtime(p) <= os.path.getmtime(target) for p in paths):
             continue
         subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-o", target] + paths + libs, check=True)
-    # The limit for start-up: the smallest Qt 6 Widgets program that maps a window.
-    bare = os.path.join(TOOLS, "barewindow")
-    src = os.path.join(HERE, "barewindow.cpp")
-    if not os.path.exists(bare) or os.path.getmtime(src) > os.path.getmtime(bare):
-        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"],
-                               capture_output=True, text=True, check=True).stdout.split()
-        subprocess.run(["c++", "-O2", "-fPIC", "-o", bare, src] + flags, check=True)
+    # The limits: for start-up, the smallest Qt 6 Widgets program that maps a window; for the
+    # part of a block switch before its first cell, a plain table and menu.
+    for name in ("barewindow", "baremenu"):
+        bare = os.path.join(TOOLS, name)
+        src = os.path.join(HERE, name + ".cpp")
+        if not os.path.exists(bare) or os.path.getmtime(src) > os.path.getmtime(bare):
+            flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"],
+                                   capture_output=True, text=True, check=True).stdout.split()
+            subprocess.run(["c++", "-O2", "-fPIC", "-o", bare, src] + flags, check=True)
 
 
 def tool(name):

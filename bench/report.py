@@ -154,6 +154,16 @@ def rows_for(d, quick):
         n = len(r.get("runs", [])) or 1
         add("Block switch, program CPU per cell (worst of %d runs)" % n, per, "–",
             "largest / smallest %s" % f(r["worst_spread"], 2), "within 1.5×", r["worst_spread"] <= 1.5, c)
+        sizes = [r[k] for k in ("cells_16", "cells_64", "cells_256") if k in r]
+        if sizes and all("bare_cpu_ms_drag_and_menu" in v for v in sizes):
+            add("Block switch, program CPU of the drag and the input menu closed by Esc, no "
+                "choice, per switch; and per cell beyond it (diagnostic, same run)",
+                "; ".join("%d cells: %s ms, then %s ms per cell"
+                          % (v["cells_per_switch"], f(v["cpu_ms_drag_and_menu"], 2),
+                             f(v["cpu_ms_per_cell_beyond_drag_and_menu"], 3)) for v in sizes),
+                "–", "bare Qt table and menu, same drag: "
+                + " / ".join(f(v["bare_cpu_ms_drag_and_menu"], 2) for v in sizes) + " ms",
+                "–", None, c)
         if "ms_per_cell_marginal" in r:
             add("Block switch, program CPU per switch split by least squares over the three sizes "
                 "of that run (diagnostic)", "%s ms per switch + %s ms per cell"

@@ -142,12 +142,14 @@ def bench_scene(exe, args):
 def bench_cellcost(exe, args):
     """Program CPU time (all threads) per switched cell when the whole grid is switched, for
     grids of 4 x 4, 8 x 8 and 16 x 16 at 50 ms, each in its own program: the work of a cell
-    must not grow with the number of cells. The 4 x 4 block is switched four times so that
-    each size spans at least 64 cells. One switch of the whole grid before the measured ones
-    is not counted: the first opening of the input menu makes its 256 items, work done once
-    and not per cell."""
+    must not grow with the number of cells. Each size spans 256 cells (the 4 x 4 block is
+    switched 16 times, the 8 x 8 one 4 times), so that no size is decided by the noise of a
+    few switches. One switch of the whole grid before the measured ones is not counted: the
+    first opening of the input menu makes its 256 items, work done once and not per cell.
+    After the switches, the same drag and menu closed by Esc, without a choice, are measured
+    on their own (a diagnostic): what a switch costs before its first cell."""
     res = {}
-    for side, reps in ((4, 4), (8, 1), (16, 1)):
+    for side, reps in ((4, 16), (8, 4), (16, 1)):
         with B.Session() as s:
             pty = B.Pty()
             folder = B.program_folder(exe, pty.path, tab=0, columns_index=side - 2,
@@ -167,17 +169,62 @@ def bench_cellcost(exe, args):
                 time.sleep(0.3)  # the last cell's queued work
                 cpu += B.proc_cpu_s(p.pid) - c0
                 rec.stop()
+            interaction = 0.0
+            probes = 4
+            rec = B.WireRecorder(pty.master)
+            for _ in range(probes):
+                time.sleep(0.3)
+                c0 = B.proc_cpu_s(p.pid)
+                choose_nothing(s, side)
+                time.sleep(0.3)
+                interaction += B.proc_cpu_s(p.pid) - c0
+            rec.stop()
+            complete &= not rec.data()  # a menu closed by Esc sends nothing
             pty.close()
         cells = side * side * reps
-        res["cells_%d" % (side * side)] = {"cells": cells, "cpu_s": cpu,
-                                           "cpu_ms_per_cell": 1000 * cpu / cells,
-                                           "cpu_ms_per_switch": 1000 * cpu / reps,
-                                           "cells_per_switch": side * side,
-                                           "complete": complete}
+        per_switch = 1000 * interaction / probes
+        bare = bare_drag_and_menu(side, probes)
+        res["cells_%d" % (side * side)] = {
+            "cells": cells, "cpu_s": cpu, "cpu_ms_per_cell": 1000 * cpu / cells,
+            "cpu_ms_per_switch": 1000 * cpu / reps, "cells_per_switch": side * side,
+            "cpu_ms_drag_and_menu": per_switch,
+            "cpu_ms_per_cell_beyond_drag_and_menu": (1000 * cpu / reps - per_switch) / (side * side),
+            "bare_cpu_ms_drag_and_menu": bare, "complete": complete}
     per = [v["cpu_ms_per_cell"] for v in res.values()]
     res["spread"] = max(per) / min(per) if min(per) > 0 else float("inf")
     res.update(switch_cost_split([res["cells_%d" % (k * k)] for k in (4, 8, 16)]))
     return res
+
+
+def bare_drag_and_menu(side, probes):
+    """CPU per drag and menu closed by Esc of the plain Qt table and menu (baremenu.cpp), after
+    one unmeasured that makes the menu's window: the limit of that part."""
+    with B.Session() as s:
+        p = subprocess.Popen([B.tool("baremenu"), str(side)], env=s.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        s.procs.append(p)
+        s.wait_window(p.pid)
+        time.sleep(1.0)
+        choose_nothing(s, side)
+        cpu = 0.0
+        for _ in range(probes):
+            time.sleep(0.3)
+            c0 = B.proc_cpu_s(p.pid)
+            choose_nothing(s, side)
+            time.sleep(0.3)
+            cpu += B.proc_cpu_s(p.pid) - c0
+    return 1000 * cpu / probes
+
+
+def choose_nothing(s, side):
+    """The drag of switch_block over a side x side grid, and the input menu it opens closed
+    by Esc: a switch's work before its first cell."""
+    x0, y0 = cell_centre(0, 0, side)
+    x1, y1 = cell_centre(side - 1, side - 1, side)
+    s.drag(x0, y0, x1, y1)
+    time.sleep(0.4)
+    s.key("Down")
+    s.key("Escape")
 
 
 def switch_cost_split(sizes):
