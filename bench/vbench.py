@@ -74,17 +74,30 @@ def wait_for_commands(rec, commands, timeout):
     return False
 
 
-def switch_block(s, side, grid=16):
+def open_input_menu(s, side, grid=16):
     """Drags the block of side x side cells from the top left cell of a grid x grid grid and
-    chooses input 1 in the menu; returns the time of the choice and the commands it sends."""
+    moves to input 1 in the menu that opens."""
     x0, y0 = cell_centre(0, 0, grid)
     x1, y1 = cell_centre(side - 1, side - 1, grid)
     s.drag(x0, y0, x1, y1)
     time.sleep(0.4)  # the input menu pops up at the pointer
     s.key("Down")
+
+
+def switch_block(s, side, grid=16):
+    """The block of open_input_menu switched to input 1; returns the time of the choice and
+    the commands it sends."""
+    open_input_menu(s, side, grid)
     t_choice = B.now()
     s.key("Return")
     return t_choice, [b"1V%d" % (r * grid + c + 1) for r in range(side) for c in range(side)]
+
+
+def choose_nothing(s, side):
+    """The drag and menu of a switch of the whole side x side grid, the menu closed by Esc: a
+    switch's work before its first cell."""
+    open_input_menu(s, side, side)
+    s.key("Escape")
 
 
 def bench_blockswitch(exe, args):
@@ -169,21 +182,13 @@ def bench_cellcost(exe, args):
                 time.sleep(0.3)  # the last cell's queued work
                 cpu += B.proc_cpu_s(p.pid) - c0
                 rec.stop()
-            interaction = 0.0
-            probes = 4
             rec = B.WireRecorder(pty.master)
-            for _ in range(probes):
-                time.sleep(0.3)
-                c0 = B.proc_cpu_s(p.pid)
-                choose_nothing(s, side)
-                time.sleep(0.3)
-                interaction += B.proc_cpu_s(p.pid) - c0
+            per_switch = drag_and_menu_cpu_ms(s, p.pid, side)
             rec.stop()
             complete &= not rec.data()  # a menu closed by Esc sends nothing
             pty.close()
         cells = side * side * reps
-        per_switch = 1000 * interaction / probes
-        bare = bare_drag_and_menu(side, probes)
+        bare = bare_drag_and_menu(side)
         res["cells_%d" % (side * side)] = {
             "cells": cells, "cpu_s": cpu, "cpu_ms_per_cell": 1000 * cpu / cells,
             "cpu_ms_per_switch": 1000 * cpu / reps, "cells_per_switch": side * side,
@@ -196,9 +201,21 @@ def bench_cellcost(exe, args):
     return res
 
 
-def bare_drag_and_menu(side, probes):
-    """CPU per drag and menu closed by Esc of the plain Qt table and menu (baremenu.cpp), after
-    one unmeasured that makes the menu's window: the limit of that part."""
+def drag_and_menu_cpu_ms(s, pid, side, probes=4):
+    """Program CPU per choose_nothing, the mean of `probes` of them."""
+    cpu = 0.0
+    for _ in range(probes):
+        time.sleep(0.3)
+        c0 = B.proc_cpu_s(pid)
+        choose_nothing(s, side)
+        time.sleep(0.3)
+        cpu += B.proc_cpu_s(pid) - c0
+    return 1000 * cpu / probes
+
+
+def bare_drag_and_menu(side):
+    """drag_and_menu_cpu_ms of the plain Qt table and menu (baremenu.cpp), after one
+    unmeasured that makes the menu's window: the limit of that part."""
     with B.Session() as s:
         p = subprocess.Popen([B.tool("baremenu"), str(side)], env=s.env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -206,25 +223,7 @@ def bare_drag_and_menu(side, probes):
         s.wait_window(p.pid)
         time.sleep(1.0)
         choose_nothing(s, side)
-        cpu = 0.0
-        for _ in range(probes):
-            time.sleep(0.3)
-            c0 = B.proc_cpu_s(p.pid)
-            choose_nothing(s, side)
-            time.sleep(0.3)
-            cpu += B.proc_cpu_s(p.pid) - c0
-    return 1000 * cpu / probes
-
-
-def choose_nothing(s, side):
-    """The drag of switch_block over a side x side grid, and the input menu it opens closed
-    by Esc: a switch's work before its first cell."""
-    x0, y0 = cell_centre(0, 0, side)
-    x1, y1 = cell_centre(side - 1, side - 1, side)
-    s.drag(x0, y0, x1, y1)
-    time.sleep(0.4)
-    s.key("Down")
-    s.key("Escape")
+        return drag_and_menu_cpu_ms(s, p.pid, side)
 
 
 def switch_cost_split(sizes):
