@@ -42,13 +42,18 @@ def cell_centre(c, r, side=16):
     return (GRID_ORIGIN[0] + c * w + w // 2, GRID_ORIGIN[1] + r * h + h // 2)
 
 
-def start_program(s, folder):
-    p = subprocess.Popen([os.path.join(folder, "vantrelo")], cwd=folder, env=s.env,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def start_window(s, argv, cwd=None):
+    """Starts a program in the session and waits for its window; returns it and the window."""
+    p = subprocess.Popen(argv, cwd=cwd, env=s.env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
     s.procs.append(p)
     wid = s.wait_window(p.pid)[0]
     time.sleep(1.0)  # let start-up finish (fonts, first paint)
     return p, wid
+
+
+def start_program(s, folder):
+    return start_window(s, [os.path.join(folder, "vantrelo")], folder)
 
 
 def cadence(starts, interval_ms):
@@ -217,11 +222,7 @@ def bare_drag_and_menu(side):
     """drag_and_menu_cpu_ms of the plain Qt table and menu (baremenu.cpp), after one
     unmeasured that makes the menu's window: the limit of that part."""
     with B.Session() as s:
-        p = subprocess.Popen([B.tool("baremenu"), str(side)], env=s.env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        s.procs.append(p)
-        s.wait_window(p.pid)
-        time.sleep(1.0)
+        p, _ = start_window(s, [B.tool("baremenu"), str(side)])
         choose_nothing(s, side)
         return drag_and_menu_cpu_ms(s, p.pid, side)
 
