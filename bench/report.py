@@ -234,6 +234,13 @@ def rows_for(d, quick):
             peer("hwm_kb", 1024) + " MB", f(b["hwm_kb"] / 1024) + " MB (bare)", "–", None, c)
         add("Start-up: peak RSS over the bare window's, worst repeat", f(w["hwm_over_bare_kb"] / 1024) + " MB",
             "–", "–", "≤ 8 MB", w["hwm_over_bare_kb"] <= 8 * 1024, c)
+        z = r.get("bare_chinese")
+        if z:
+            add("Start-up (diagnostic): the bare window showing a Chinese caption in the main window's "
+                "font (宋体, 14 px), median: mapped, first paint, peak RSS",
+                "–", "–", "%s ms, %s ms, %s MB (bare: %s ms, %s ms, %s MB)" % (
+                    f(z["map_ms"]), f(z["paint_ms"]), f(z["hwm_kb"] / 1024),
+                    f(b["map_ms"]), f(b["paint_ms"]), f(b["hwm_kb"] / 1024)), "–", None, c)
 
     r = load(d, "startprofile")
     if r:

@@ -458,7 +458,7 @@ def startwatch(s, argv, env, cwd=None):
     return {"map_ms": int(f[0]) / 1e6, "paint_ms": int(f[1]) / 1e6, "hwm_kb": int(f[2])}
 
 
-PROGRAMS = ("vantrelo", "cutecom", "cutecom_nogl", "bare")
+PROGRAMS = ("vantrelo", "cutecom", "cutecom_nogl", "bare", "bare_chinese")
 
 
 def start_one(which, exe):
@@ -470,6 +470,8 @@ def start_one(which, exe):
             r = startwatch(s, [os.path.join(folder, "vantrelo")], s.env, cwd=folder)
         elif which == "bare":
             r = startwatch(s, [B.tool("barewindow")], s.env)
+        elif which == "bare_chinese":
+            r = startwatch(s, [B.tool("barewindow"), "chinese"], s.env)
         else:
             cutecom_conf(s, pty.path)
             env = cutecom_env(s)
