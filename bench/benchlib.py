@@ -39,13 +39,15 @@ def build_tools():
         subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-o", target] + paths + libs, check=True)
     # The limits: for start-up, the smallest Qt 6 Widgets program that maps a window; for the
     # part of a block switch before its first cell, a plain table and menu.
+    qt_flags = None
     for name in ("barewindow", "baremenu"):
         bare = os.path.join(TOOLS, name)
         src = os.path.join(HERE, name + ".cpp")
         if not os.path.exists(bare) or os.path.getmtime(src) > os.path.getmtime(bare):
-            flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"],
-                                   capture_output=True, text=True, check=True).stdout.split()
-            subprocess.run(["c++", "-O2", "-fPIC", "-o", bare, src] + flags, check=True)
+            if qt_flags is None:
+                qt_flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"],
+                                          capture_output=True, text=True, check=True).stdout.split()
+            subprocess.run(["c++", "-O2", "-fPIC", "-o", bare, src] + qt_flags, check=True)
 
 
 def tool(name):
